@@ -1,0 +1,53 @@
+#pragma once
+// The archiver's command interpreter, behind both the DLL and the `lzh` front end.
+//
+//   a -d1r1 "archive.lzh" "base\" pattern ["-jx<path>"...]   add (replace same-named members)
+//   u -d1r1 "archive.lzh" "base\" pattern ["-jx<path>"...]   add only files newer than stored
+//   x -c1|-d1 "archive.lzh" "base\" *.*                        extract (always | only newer)
+//   l "archive.lzh"                                            list
+//   t "archive.lzh"                                            test every member's CRC
+//   -o5, -o6, -o7 choose the method for a and u.
+
+#include <atomic>
+#include <mutex>
+#include <string>
+
+#include "archiver/command/file_system.h"
+
+namespace lzh {
+
+// Shared with a progress display on another thread: the running command updates it.
+struct CommandProgress {
+  std::atomic<uint64_t> total_bytes{0};
+  std::atomic<uint64_t> done_bytes{0};
+  std::atomic<bool> cancel{false};  // set by the display to stop at the next member
+  void SetCurrent(const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex);
+    current = name;
+  }
+  std::string Current() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return current;
+  }
+  std::mutex mutex;
+  std::string current;  // the member being worked on, as a path of the file system
+};
+
+struct CommandOptions {
+  int threads = 0;                      // 0: one per core
+  CommandProgress* progress = nullptr;  // may be null
+};
+
+// Runs one command line. Returns 0 or a code from result.h (0x8000 and above). output receives
+// what a person would want to read (a listing, a summary, the reasons of a failure).
+int RunCommand(const std::string& command_line, FileSystem& fs, const CommandOptions& options,
+               std::string& output);
+
+// Splits a command line into words as the archiver reads it: a double-quoted part may hold spaces;
+// the quotes are removed. Returns false for an unbalanced quote.
+bool SplitCommandLine(const std::string& line, std::vector<std::string>& words);
+
+// Windows file-name wildcards: '*', '?', no regard to ASCII case; "*.*" matches every name.
+bool MatchesPattern(const std::string& pattern, const std::string& name);
+
+}  // namespace lzh

@@ -1,0 +1,63 @@
+#pragma once
+// What the command interpreter needs from the operating system. Paths are std::string in the
+// platform's own narrow form: UTF-8 with backslashes on Windows (converted to UTF-16 at each call),
+// the native bytes with slashes elsewhere.
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace lzh {
+
+struct FileInfo {
+  bool is_directory = false;
+  uint64_t size = 0;
+  int64_t mtime = 0;                // Unix seconds, UTC
+  uint64_t creation_filetime = 0;   // Windows FILETIMEs; 0 where the platform has none
+  uint64_t write_filetime = 0;
+  uint64_t access_filetime = 0;
+  uint16_t attributes = 0x20;       // MS-DOS attribute bits
+};
+
+struct FolderItem {
+  std::string name;  // the entry's own name, no folder part
+  FileInfo info;
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+
+  virtual char separator() const = 0;
+  // True when c separates folders in this system's paths.
+  virtual bool IsSeparator(char c) const = 0;
+
+  // The entries of a folder, without "." and "..". False when it cannot be listed.
+  virtual bool ListFolder(const std::string& folder, std::vector<FolderItem>& items) = 0;
+  virtual bool Stat(const std::string& path, FileInfo& info) = 0;
+  // fopen-style modes, always binary ("rb", "wb", "wb+", "r+b").
+  virtual FILE* Open(const std::string& path, const char* mode) = 0;
+  // Pushes the file's data to the disk; false when a write failed.
+  virtual bool Flush(FILE* file) = 0;
+  // Moves from over to, replacing to if it exists; durable when it returns true.
+  virtual bool Replace(const std::string& from, const std::string& to) = 0;
+  virtual bool Remove(const std::string& path) = 0;
+  virtual bool MakeFolder(const std::string& path) = 0;
+  // Sets the times (and, where the platform has them, the attributes) of an extracted file.
+  virtual bool SetInfo(const std::string& path, const FileInfo& info) = 0;
+
+  // A relative path of this system (components joined by separator()) as an archive path: bytes in
+  // code page 932 separated by 0xFF, and a UTF-16 path when a name cannot be held in 932.
+  virtual void ToArchivePath(const std::string& relative, std::string& path,
+                             std::u16string& unicode_path) = 0;
+  // The other way: an archive path (0xFF separators) and its optional UTF-16 path as a relative
+  // path of this system. Returns false when a name cannot be represented here.
+  virtual bool FromArchivePath(const std::string& path, const std::u16string& unicode_path,
+                               std::string& relative) = 0;
+};
+
+// The file system of the native build (POSIX).
+FileSystem& NativeFileSystem();
+
+}  // namespace lzh

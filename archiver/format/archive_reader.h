@@ -1,0 +1,43 @@
+#pragma once
+// Walks the members of an LZH archive and decodes their data.
+
+#include <cstdio>
+#include <vector>
+
+#include "archiver/codec/byte_stream.h"
+#include "archiver/format/member.h"
+
+namespace lzh {
+
+// Parses one member header from bytes at the current position of in. Returns kOk with end set at
+// the end mark (a 0 byte) or at the end of the file; otherwise the member is filled and the
+// header's bytes are consumed. raw, when not null, receives the header bytes as stored.
+int ReadMemberHeader(ByteSource& in, MemberHeader& member, bool& end,
+                     std::vector<uint8_t>* raw = nullptr);
+
+class ArchiveReader {
+ public:
+  // in is an archive opened for binary reading, positioned at its start. A self-extracting
+  // stub in front of the first header is skipped.
+  explicit ArchiveReader(FILE* in);
+
+  // The next member. Skips the data of the previous member if it was not extracted. Returns kOk
+  // and sets end after the last member; an error code for a broken or truncated header.
+  int Next(MemberHeader& member, bool& end);
+
+  // Decodes the data of the member that Next just returned into out and checks its CRC:
+  // kErrorChecksum when it does not match, kErrorHuffman for broken data, kErrorWrite when out
+  // refused, kErrorArchiveRead when the archive ends early, kErrorHeaderBroken for an unknown
+  // method.
+  int Extract(const MemberHeader& member, ByteSink& out);
+
+  // Copies the member as stored (header and data, exactly) into out, without decoding it.
+  int CopyRaw(const MemberHeader& member, ByteSink& out);
+
+ private:
+  FILE* in_;
+  uint64_t next_offset_ = 0;  // where the header after the current member starts
+  bool started_ = false;
+};
+
+}  // namespace lzh

@@ -1,0 +1,59 @@
+#pragma once
+// The program's one way to reach files and folders by name. Paths are Shift_JIS (code page 932)
+// bytes, as everywhere inside the program. On Windows they are converted with code page 932 and the
+// W functions are called, so Japanese paths are right whatever the system code page is; the native
+// build passes the bytes through unchanged.
+
+#include <cstdint>
+#include <cstdio>
+
+namespace platform {
+
+constexpr uint32_t kAttributeReadOnly = 0x01;
+constexpr uint32_t kAttributeHidden = 0x02;
+constexpr uint32_t kAttributeSystem = 0x04;
+constexpr uint32_t kAttributeDirectory = 0x10;
+constexpr uint32_t kAttributeArchive = 0x20;
+constexpr uint32_t kInvalidAttributes = 0xFFFFFFFFu;
+
+// fopen with the usual mode letters ("rb", "wb", "r", "rt", ...).
+FILE* OpenFile(const char* path, const char* mode);
+
+// Pushes what was written to f through to the disk; false when any write failed.
+bool FlushFile(FILE* f);
+
+// Moves from over to, replacing an existing file, and makes the move durable.
+bool ReplaceFile(const char* from, const char* to);
+
+bool RemoveFile(const char* path);
+
+// The attribute bits of a file or folder, or kInvalidAttributes when they cannot be read.
+uint32_t GetAttributes(const char* path);
+
+// True when path names an existing folder, whatever other attributes it carries.
+bool IsFolder(const char* path);
+
+// True when an existing file at path refuses to be written (a read-only file).
+bool IsReadOnlyFile(const char* path);
+
+bool CreateFolder(const char* path);
+
+// The current directory, at most size - 1 bytes and a NUL; false when it does not fit.
+bool GetCurrentFolder(char* buffer, int size);
+
+// One entry of a folder listing: its name (no folder part) and its attribute bits.
+struct FolderEntry {
+  char name[260];
+  uint32_t attributes;
+};
+
+struct FolderListing;
+
+// Starts a listing of the entries that match search ("folder\\pattern", Windows wildcards).
+// Returns null when nothing matches or the folder cannot be listed; else fills first.
+FolderListing* OpenListing(const char* search, FolderEntry* first);
+// The next entry; false at the end.
+bool NextEntry(FolderListing* listing, FolderEntry* entry);
+void CloseListing(FolderListing* listing);
+
+}  // namespace platform

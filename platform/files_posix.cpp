@@ -1,0 +1,162 @@
+// Native stand-in for the Windows file functions, so that the portable core and its tests run on
+// Linux. Paths keep their bytes; a backslash that is not the second byte of a Shift_JIS character
+// is taken as the folder separator.
+
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+namespace platform {
+namespace {
+
+bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+
+std::string NativePath(const char* path) {
+  std::string out;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(path); *p; ++p) {
+    if (IsLeadByte(*p) && p[1] != 0) {
+      out += static_cast<char>(*p);
+      out += static_cast<char>(*++p);
+    } else {
+      out += *p == '\\' ? '/' : static_cast<char>(*p);
+    }
+  }
+  return out;
+}
+
+// Windows wildcard match: '*' any run, '?' one byte, letters without regard to case.
+bool WildcardMatch(const char* pattern, const char* name) {
+  const char* star = nullptr;
+  const char* resume = nullptr;
+  while (*name) {
+    if (*pattern == '*') {
+      star = pattern++;
+      resume = name;
+    } else if (*pattern == '?' ||
+               std::tolower(static_cast<unsigned char>(*pattern)) ==
+                   std::tolower(static_cast<unsigned char>(*name))) {
+      ++pattern;
+      ++name;
+    } else if (star) {
+      pattern = star + 1;
+      name = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (*pattern == '*') ++pattern;
+  // "*.*" and "name.*" also match names without a dot, as on Windows.
+  if (pattern[0] == '.' && pattern[1] == '*' && pattern[2] == 0) return true;
+  return *pattern == 0;
+}
+
+}  // namespace
+
+struct FolderListing {
+  DIR* dir;
+  std::string folder;
+  std::string pattern;
+};
+
+FILE* OpenFile(const char* path, const char* mode) {
+  std::string native_mode;
+  for (const char* m = mode; *m; ++m) {
+    if (*m != 't') native_mode += *m;
+  }
+  return std::fopen(NativePath(path).c_str(), native_mode.c_str());
+}
+
+bool FlushFile(FILE* f) {
+  if (std::fflush(f) != 0 || std::ferror(f)) return false;
+  return ::fsync(fileno(f)) == 0;
+}
+
+bool ReplaceFile(const char* from, const char* to) {
+  std::string target = NativePath(to);
+  if (std::rename(NativePath(from).c_str(), target.c_str()) != 0) return false;
+  std::string folder = target.substr(0, target.find_last_of('/') == std::string::npos
+                                            ? 0
+                                            : target.find_last_of('/') + 1);
+  int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
+  if (fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
+  return true;
+}
+
+bool RemoveFile(const char* path) { return std::remove(NativePath(path).c_str()) == 0; }
+
+uint32_t GetAttributes(const char* path) {
+  struct stat st;
+  std::string native = NativePath(path);
+  if (native.empty() || ::stat(native.c_str(), &st) != 0) return kInvalidAttributes;
+  uint32_t attributes = S_ISDIR(st.st_mode) ? kAttributeDirectory : kAttributeArchive;
+  if ((st.st_mode & S_IWUSR) == 0) attributes |= kAttributeReadOnly;
+  return attributes;
+}
+
+bool IsFolder(const char* path) {
+  uint32_t attributes = GetAttributes(path);
+  return attributes != kInvalidAttributes && (attributes & kAttributeDirectory) != 0;
+}
+
+bool IsReadOnlyFile(const char* path) {
+  uint32_t attributes = GetAttributes(path);
+  return attributes != kInvalidAttributes && (attributes & kAttributeDirectory) == 0 &&
+         (attributes & kAttributeReadOnly) != 0;
+}
+
+bool CreateFolder(const char* path) { return ::mkdir(NativePath(path).c_str(), 0777) == 0; }
+
+bool GetCurrentFolder(char* buffer, int size) {
+  if (size <= 0) return false;
+  if (::getcwd(buffer, static_cast<size_t>(size)) == nullptr) {
+    buffer[0] = 0;
+    return false;
+  }
+  return true;
+}
+
+FolderListing* OpenListing(const char* search, FolderEntry* first) {
+  std::string native = NativePath(search);
+  size_t slash = native.find_last_of('/');
+  auto* listing = new FolderListing;
+  listing->folder = slash == std::string::npos ? "." : native.substr(0, slash);
+  listing->pattern = slash == std::string::npos ? native : native.substr(slash + 1);
+  listing->dir = ::opendir(listing->folder.empty() ? "/" : listing->folder.c_str());
+  if (listing->dir == nullptr || !NextEntry(listing, first)) {
+    CloseListing(listing);
+    return nullptr;
+  }
+  return listing;
+}
+
+bool NextEntry(FolderListing* listing, FolderEntry* entry) {
+  while (dirent* d = ::readdir(listing->dir)) {
+    if (!WildcardMatch(listing->pattern.c_str(), d->d_name)) continue;
+    size_t length = std::strlen(d->d_name);
+    if (length >= sizeof entry->name) continue;
+    std::memcpy(entry->name, d->d_name, length + 1);
+    std::string full = listing->folder + "/" + d->d_name;
+    entry->attributes = GetAttributes(full.c_str());
+    if (entry->attributes == kInvalidAttributes) entry->attributes = kAttributeArchive;
+    return true;
+  }
+  return false;
+}
+
+void CloseListing(FolderListing* listing) {
+  if (listing == nullptr) return;
+  if (listing->dir) ::closedir(listing->dir);
+  delete listing;
+}
+
+}  // namespace platform

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Builds every configuration and runs every test:
+#   build/native    g++, the portable core, the lzh front end and their tests
+#   build/sanitize  clang with AddressSanitizer and UndefinedBehaviorSanitizer, the same tests
+#   build/fuzz      clang libFuzzer targets, each run for a bounded time
+#   build/windows   MinGW-w64 cross build: kelvane.exe, UNLHA32.dll, tests run under Wine
+set -euo pipefail
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+cd "$top"
+bash tools/setup.sh
+
+jobs=$(nproc)
+configure() {  # configure DIR ARGS...
+  local dir=$1
+  shift
+  cmake -S . -B "$dir" -G "Unix Makefiles" -DKELVANE_WERROR=ON "$@" >/dev/null
+}
+
+configure build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build/native -j"$jobs"
+configure build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ -DKELVANE_SANITIZE=ON
+cmake --build build/sanitize -j"$jobs"
+configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
+  -DCMAKE_CXX_COMPILER=clang++ -DKELVANE_FUZZ=ON -DKELVANE_FUZZ_SECONDS="${KELVANE_FUZZ_SECONDS:-60}"
+cmake --build build/fuzz -j"$jobs" --target all_fuzzers
+configure build/windows -DCMAKE_BUILD_TYPE=Release \
+  -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake"
+cmake --build build/windows -j"$jobs"
+
+# Windows tests that make windows need a display: a private virtual one unless one is given.
+xvfb_pid=
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  WINEPREFIX="$top/build/wineprefix" wineserver -k 2>/dev/null || true
+}
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+  for n in $(seq 91 120); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    export DISPLAY=":$n"
+    break
+  done
+  sleep 1
+fi
+
+ctest_args=(--output-on-failure -j"$jobs")
+(cd build/native && ctest "${ctest_args[@]}")
+(cd build/sanitize && ctest "${ctest_args[@]}")
+(cd build/fuzz && ctest "${ctest_args[@]}" -L fuzz)
+(cd build/windows && ctest "${ctest_args[@]}")
