@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds every configuration and runs every test:
 #   build/native    g++, the portable core, the lzh front end and their tests
-#   build/sanitize  clang with AddressSanitizer and UndefinedBehaviorSanitizer, the same tests
-#   build/fuzz      clang libFuzzer targets, each run for a bounded time
+#   build/sanitize  g++ with AddressSanitizer and UndefinedBehaviorSanitizer, the same tests
+#   build/fuzz      clang: the libraries and the libFuzzer targets, each fuzzer run for a bounded time
+# (clang has no Shift_JIS execution charset, so the tests that need exact Japanese bytes run in the
+# g++ builds; clang builds the libraries with its own warnings and runs the fuzzers.)
 #   build/windows   MinGW-w64 cross build: kelvane.exe, UNLHA32.dll, tests run under Wine
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -18,8 +20,7 @@ configure() {  # configure DIR ARGS...
 
 configure build/native -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build/native -j"$jobs"
-configure build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
-  -DCMAKE_CXX_COMPILER=clang++ -DKELVANE_SANITIZE=ON
+configure build/sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELVANE_SANITIZE=ON
 cmake --build build/sanitize -j"$jobs"
 configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang \
   -DCMAKE_CXX_COMPILER=clang++ -DKELVANE_FUZZ=ON -DKELVANE_FUZZ_SECONDS="${KELVANE_FUZZ_SECONDS:-60}"

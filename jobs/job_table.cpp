@@ -1,0 +1,68 @@
+#include "jobs/job_table.h"
+
+namespace {
+
+constexpr JobSlot START_SLOT = {
+    .Title = "",
+    .Comment = "",
+    .Backup = "",
+    .Store = "",
+    .WildName = "*.*",
+    .Hour = "00",
+    .Minute = "00",
+    .Stop = 0,
+    .Update = 1,
+    .WinEnd = 0,
+    .Every = 2,
+    .Days = {0, 0, 0, 0, 0, 0, 0},
+    .Done = 0,
+};
+
+bool IsSlotIndex(int slot) {
+  return slot >= 0 && slot < SLOT_COUNT;
+}
+
+}  // namespace
+
+JobSlot JobTable[SLOT_COUNT] = {START_SLOT, START_SLOT, START_SLOT, START_SLOT, START_SLOT,
+                                START_SLOT, START_SLOT, START_SLOT, START_SLOT};
+static_assert(SLOT_COUNT == 9, "the initialiser above lists every slot");
+
+int32_t CurrentSlot = 0;
+int32_t ShutdownAfterOnce = 0;
+int32_t DialogOpen = 0;
+int32_t TickPaused = 0;
+int32_t ScheduleStarted = 0;
+int32_t EndSessionPending = 0;
+char StartFolder[TEXT_CAPACITY] = "";
+char SettingsPath[TEXT_CAPACITY] = "";
+WindowHandle MainWindow = nullptr;
+
+bool IsSlotComplete(int slot) {
+  if (!IsSlotIndex(slot))
+    return false;
+  const JobSlot& job = JobTable[slot];
+  return job.Title[0] != 0 && job.Backup[0] != 0 && job.Store[0] != 0;
+}
+
+bool IsSlotHeld(int slot) {
+  return IsSlotIndex(slot) && JobTable[slot].Stop > 0;
+}
+
+bool IsSlotActive(int slot) {
+  return IsSlotComplete(slot) && !IsSlotHeld(slot);
+}
+
+void ResetJobTable() {
+  for (JobSlot& job : JobTable)
+    job = START_SLOT;
+  CurrentSlot = 0;
+  ShutdownAfterOnce = 0;
+  DialogOpen = 0;
+  TickPaused = 0;
+  ScheduleStarted = 0;
+  EndSessionPending = 0;
+  StartFolder[0] = 0;
+  SettingsPath[0] = 0;
+  MainWindow = nullptr;
+}

@@ -1,0 +1,55 @@
+#pragma once
+// The nine backup jobs and the run state of the resident scheduler: one static table, reached by
+// slot index from every part of the program, on the one user-interface thread.
+
+#include <cstdint>
+
+constexpr int SLOT_COUNT = 9;
+constexpr int TEXT_CAPACITY = 260;      // paths, titles, comments, with the NUL
+constexpr int WILDNAME_CAPACITY = 128;  // the pattern list, with the NUL
+constexpr int TIME_CAPACITY = 3;        // an hour or a minute: two characters and the NUL
+constexpr int DAY_COUNT = 7;            // Sunday first
+
+struct JobSlot {
+  char Title[TEXT_CAPACITY];
+  char Comment[TEXT_CAPACITY];
+  char Backup[TEXT_CAPACITY];
+  char Store[TEXT_CAPACITY];
+  char WildName[WILDNAME_CAPACITY];
+  char Hour[TIME_CAPACITY];
+  char Minute[TIME_CAPACITY];
+  int32_t Stop;    // above 0: held
+  int32_t Update;  // 1: add only newer files; 0: add all
+  int32_t WinEnd;  // 1: also run when the Windows session ends
+  int32_t Every;   // 0: on the marked Days, 1: every day, 2: once
+  int32_t Days[DAY_COUNT];
+  int32_t Done;  // started for the current start time; never stored
+};
+
+extern JobSlot JobTable[SLOT_COUNT];
+
+// Same layout as Windows' STRICT HWND, so Windows code assigns an HWND directly; portable code
+// only passes it on.
+struct HWND__;
+using WindowHandle = HWND__*;
+
+extern int32_t CurrentSlot;  // the slot the settings dialog shows, 0 to 8
+extern int32_t ShutdownAfterOnce;
+extern int32_t DialogOpen;
+extern int32_t TickPaused;
+extern int32_t ScheduleStarted;
+extern int32_t EndSessionPending;
+extern char StartFolder[TEXT_CAPACITY];
+extern char SettingsPath[TEXT_CAPACITY];
+extern WindowHandle MainWindow;
+
+// Title, Backup and Store are all non-empty. False for a slot outside 0 to 8.
+bool IsSlotComplete(int slot);
+// Stop is above 0.
+bool IsSlotHeld(int slot);
+// Complete and not held.
+bool IsSlotActive(int slot);
+
+// Puts every slot and every run-state global back to its start value. The table starts out that
+// way already; tests use this to begin each case afresh.
+void ResetJobTable();

@@ -1,0 +1,246 @@
+// Reading settings lines: which slot and which field a line reaches, and what bad input does.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "jobs/job_table.h"
+#include "jobs/settings_file.h"
+#include "jobs/text_fields.h"
+#include "jobs_test_support.h"
+
+namespace {
+
+using namespace std::string_literals;
+
+using SettingsReadTest = jobs_test::FreshTable;
+
+void Read(const std::string& text) {
+  ReadSettingsText(text.data(), text.size());
+}
+
+void ExpectSlotEquals(const JobSlot& actual, const JobSlot& expected, int slot) {
+  SCOPED_TRACE(::testing::Message() << "slot " << slot);
+  EXPECT_EQ(std::string(actual.Title), expected.Title);
+  EXPECT_EQ(std::string(actual.Comment), expected.Comment);
+  EXPECT_EQ(std::string(actual.Backup), expected.Backup);
+  EXPECT_EQ(std::string(actual.Store), expected.Store);
+  EXPECT_EQ(std::string(actual.WildName), expected.WildName);
+  EXPECT_EQ(std::string(actual.Hour), expected.Hour);
+  EXPECT_EQ(std::string(actual.Minute), expected.Minute);
+  EXPECT_EQ(actual.Stop, expected.Stop);
+  EXPECT_EQ(actual.Update, expected.Update);
+  EXPECT_EQ(actual.WinEnd, expected.WinEnd);
+  EXPECT_EQ(actual.Every, expected.Every);
+  for (int day = 0; day < DAY_COUNT; ++day)
+    EXPECT_EQ(actual.Days[day], expected.Days[day]);
+  EXPECT_EQ(actual.Done, expected.Done);
+}
+
+// Every text field of every slot ends within its buffer.
+void ExpectAllTerminated() {
+  for (const JobSlot& job : JobTable) {
+    EXPECT_NE(std::memchr(job.Title, 0, sizeof job.Title), nullptr);
+    EXPECT_NE(std::memchr(job.Comment, 0, sizeof job.Comment), nullptr);
+    EXPECT_NE(std::memchr(job.Backup, 0, sizeof job.Backup), nullptr);
+    EXPECT_NE(std::memchr(job.Store, 0, sizeof job.Store), nullptr);
+    EXPECT_NE(std::memchr(job.WildName, 0, sizeof job.WildName), nullptr);
+    EXPECT_NE(std::memchr(job.Hour, 0, sizeof job.Hour), nullptr);
+    EXPECT_NE(std::memchr(job.Minute, 0, sizeof job.Minute), nullptr);
+  }
+}
+
+struct LineCase {
+  const char* name;
+  std::string input;
+  int current_slot;
+  void (*expect)(JobSlot* table);  // applied to a fresh table: the whole table must match
+};
+
+const std::string kTitle259(259, 't');
+
+const LineCase kLineCases[] = {
+    {"index digit picks the slot", "Title3=x\r\n", 0,
+     [](JobSlot* t) { CopyText(t[2].Title, "x"); }},
+    {"only the byte before = counts", "Title12=x\r\n", 0,
+     [](JobSlot* t) { CopyText(t[1].Title, "x"); }},
+    {"index 0 means the slot on display", "Title10=x\r\n", 4,
+     [](JobSlot* t) { CopyText(t[4].Title, "x"); }},
+    {"no index means the slot on display", "Title=x\r\n", 3,
+     [](JobSlot* t) { CopyText(t[3].Title, "x"); }},
+    {"a record at start-up fills slot 1", "Title0=x\r\n", 0,
+     [](JobSlot* t) { CopyText(t[0].Title, "x"); }},
+    {"key words are case-sensitive", "title1=x\r\n", 0, [](JobSlot*) {}},
+    {"comment lines are skipped", ";Title1=x\r\n", 0, [](JobSlot*) {}},
+    {"lines without = are skipped", "Title1 x\r\n", 0, [](JobSlot*) {}},
+    {"a key word in the value touches nothing", "Comment1=see Title3=old\r\n", 0,
+     [](JobSlot* t) { CopyText(t[0].Comment, "see Title3=old"); }},
+    {"Backup in a Store value stays a Store", "Store1=D:\\Backup\r\n", 0,
+     [](JobSlot* t) { CopyText(t[0].Store, "D:\\Backup"); }},
+    {"every key word in the key part takes the value", "TitleStore2=v\r\n", 0,
+     [](JobSlot* t) {
+       CopyText(t[1].Title, "v");
+       CopyText(t[1].Store, "v");
+     }},
+    {"a later line overrides an earlier one", "Title1=a\r\nTitle1=b\r\n", 0,
+     [](JobSlot* t) { CopyText(t[0].Title, "b"); }},
+    {"texts are cut to 259 bytes", "Title1=" + kTitle259 + "xyz\r\n", 0,
+     [](JobSlot* t) { CopyText(t[0].Title, kTitle259.c_str()); }},
+    {"WildName is cut to 127 bytes", "WildName1=" + std::string(200, 'w') + "\r\n", 0,
+     [](JobSlot* t) { CopyText(t[0].WildName, std::string(127, 'w').c_str()); }},
+    {"Every with days", "Every1=0/0111110\r\n", 0,
+     [](JobSlot* t) {
+       t[0].Every = 0;
+       for (int day = 1; day <= 5; ++day)
+         t[0].Days[day] = 1;
+     }},
+    {"Every with two days", "Every1=0/01\r\n", 0,
+     [](JobSlot* t) {
+       t[0].Every = 0;
+       t[0].Days[1] = 1;
+     }},
+    {"Every without / keeps the days", "Every1=0/1111111\r\nEvery1=1\r\n", 0,
+     [](JobSlot* t) {
+       t[0].Every = 1;
+       for (int32_t& day : t[0].Days)
+         day = 1;
+     }},
+    {"day flags are one byte each, digits only", "Every1=12/x9-+\r\n", 0,
+     [](JobSlot* t) {
+       t[0].Every = 12;
+       t[0].Days[1] = 9;
+     }},
+    {"Hour hh:mm", "Hour1=07:05\r\n", 0,
+     [](JobSlot* t) {
+       CopyText(t[0].Hour, "07");
+       CopyText(t[0].Minute, "05");
+     }},
+    {"Hour leaves its third byte alone", "Hour1=1234x\r\n", 0,
+     [](JobSlot* t) {
+       CopyText(t[0].Hour, "12");
+       CopyText(t[0].Minute, "4x");
+     }},
+    {"a short Hour value gives short texts", "Hour1=7\r\n", 0,
+     [](JobSlot* t) {
+       CopyText(t[0].Hour, "7");
+       CopyText(t[0].Minute, "");
+     }},
+    {"Stop 1", "Stop1=1\r\n", 0, [](JobSlot* t) { t[0].Stop = 1; }},
+    {"Stop without digits", "Stop1=yes\r\n", 0, [](JobSlot* t) { t[0].Stop = 0; }},
+    {"Stop reads two bytes", "Stop1=123\r\n", 0, [](JobSlot* t) { t[0].Stop = 12; }},
+    {"Stop with a sign", "Stop1=-1\r\n", 0, [](JobSlot* t) { t[0].Stop = -1; }},
+    {"Update and WinEnd", "Update1=0\r\nWinEnd1=1\r\n", 0,
+     [](JobSlot* t) {
+       t[0].Update = 0;
+       t[0].WinEnd = 1;
+     }},
+    {"a value may contain =", "Comment2=a=b\r\n", 0,
+     [](JobSlot* t) { CopyText(t[1].Comment, "a=b"); }},
+    {"LF-only lines keep the LF in texts, not in numbers", "Title1=abc\nStop1=1\nEvery1=0/1\n", 0,
+     [](JobSlot* t) {
+       CopyText(t[0].Title, "abc\n");
+       t[0].Stop = 1;
+       t[0].Every = 0;
+       t[0].Days[0] = 1;
+     }},
+    {"a lone CR ends the value, not the line", "Title1=abc\rStop1=1\r", 0,
+     [](JobSlot* t) { CopyText(t[0].Title, "abc"); }},
+    {"no line end at the end of the file", "Title1=abc", 0,
+     [](JobSlot* t) { CopyText(t[0].Title, "abc"); }},
+    {"an empty value", "Title1=\r\n", 0, [](JobSlot*) {}},
+    {"a line starting with = changes nothing", "=x\r\n=Title\r\n=\r\n", 2, [](JobSlot*) {}},
+    {"a NUL ends the line for the parse", "Title1=ab\0cd\r\nStop1=1\r\n"s, 0,
+     [](JobSlot* t) {
+       CopyText(t[0].Title, "ab");
+       t[0].Stop = 1;
+     }},
+    {"a line starting with NUL is skipped", "\0Title1=x\r\n"s, 0, [](JobSlot*) {}},
+    {"empty input", "", 0, [](JobSlot*) {}},
+};
+
+TEST_F(SettingsReadTest, EachLineReachesExactlyItsSlotAndFields) {
+  for (const LineCase& c : kLineCases) {
+    SCOPED_TRACE(c.name);
+    ResetJobTable();
+    CurrentSlot = c.current_slot;
+    JobSlot expected[SLOT_COUNT];
+    std::memcpy(expected, JobTable, sizeof expected);
+    c.expect(expected);
+    Read(c.input);
+    for (int slot = 0; slot < SLOT_COUNT; ++slot)
+      ExpectSlotEquals(JobTable[slot], expected[slot], slot);
+  }
+}
+
+TEST_F(SettingsReadTest, EveryLineTheWriterCanWriteReadsBackWhole) {
+  // 9 + 259 + 2 = 270 bytes; the tail of the comment looks like a Title line.
+  std::string comment = std::string(248, 'c') + " Title3=old";
+  ASSERT_EQ(comment.size(), 259u);
+  Read("Comment1=" + comment + "\r\nTitle1=next\r\n");
+  EXPECT_EQ(std::string(JobTable[0].Comment), comment);
+  EXPECT_STREQ(JobTable[2].Title, "");
+  EXPECT_STREQ(JobTable[0].Title, "next");
+}
+
+TEST_F(SettingsReadTest, ALongerLineSplitsAfter272BytesAndTheRestIsALineOfItsOwn) {
+  // 272 bytes in the first read, then "Title2=tail" with its line end.
+  std::string head = "Comment1=" + std::string(263, 'c');
+  ASSERT_EQ(head.size(), 272u);
+  Read(head + "Title2=tail\r\n");
+  EXPECT_EQ(std::string(JobTable[0].Comment), std::string(259, 'c'));
+  EXPECT_STREQ(JobTable[1].Title, "tail");
+}
+
+TEST_F(SettingsReadTest, ShortDayListReadsZeroWhateverTheLineBeforeLeft) {
+  Read("Title1=" + std::string(265, '1') + "\r\nEvery1=0/01\r\n");
+  const int32_t expected[DAY_COUNT] = {0, 1, 0, 0, 0, 0, 0};
+  for (int day = 0; day < DAY_COUNT; ++day)
+    EXPECT_EQ(JobTable[0].Days[day], expected[day]);
+}
+
+TEST_F(SettingsReadTest, TenMegabyteLineWithoutEndKeepsTheFirst259Bytes) {
+  std::string huge = "Title1=" + std::string(10 * 1024 * 1024, 'a');
+  Read(huge);
+  EXPECT_EQ(std::string(JobTable[0].Title), std::string(259, 'a'));
+  ExpectAllTerminated();
+}
+
+TEST_F(SettingsReadTest, BinaryBytesLeaveEveryFieldTerminated) {
+  std::string bytes;
+  for (int round = 0; round < 64; ++round) {
+    for (int c = 0; c < 256; ++c)
+      bytes += static_cast<char>((c * 37 + round) & 0xFF);
+    bytes += "Title" + std::to_string(round % 10) + "=\xFF\x83";
+  }
+  Read(bytes);
+  ExpectAllTerminated();
+  // A trail byte is taken as it stands: the reader knows nothing of double-byte characters.
+  Read("Title1=\xff\x00\x83\r\n"s);
+  EXPECT_STREQ(JobTable[0].Title, "\xff");
+}
+
+TEST_F(SettingsReadTest, ReadsFromAFileLikeFromMemory) {
+  jobs_test::TempFolder folder;
+  std::string path = folder.File("Kelvane.ini");
+  jobs_test::WriteBytes(path, "Title2=Mail\r\nHour2=08:05\r\n");
+  ReadSettings(path.c_str());
+  EXPECT_STREQ(JobTable[1].Title, "Mail");
+  EXPECT_STREQ(JobTable[1].Hour, "08");
+  EXPECT_STREQ(JobTable[1].Minute, "05");
+}
+
+TEST_F(SettingsReadTest, MissingEmptyOrZeroByteFilesChangeNothing) {
+  jobs_test::TempFolder folder;
+  std::string empty = folder.File("empty.ini");
+  jobs_test::WriteBytes(empty, "");
+  JobSlot fresh[SLOT_COUNT];
+  std::memcpy(fresh, JobTable, sizeof fresh);
+  ReadSettings(folder.File("missing.ini").c_str());
+  ReadSettings(empty.c_str());
+  ReadSettings("");
+  for (int slot = 0; slot < SLOT_COUNT; ++slot)
+    ExpectSlotEquals(JobTable[slot], fresh[slot], slot);
+}
+
+}  // namespace
