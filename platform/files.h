@@ -7,6 +7,12 @@
 #include <cstdint>
 #include <cstdio>
 
+// <windows.h> maps ReplaceFile to ReplaceFileW; undo that when it came first, so that
+// platform::ReplaceFile keeps its name (platform/win_text.h undoes it when it comes later).
+#ifdef ReplaceFile
+#undef ReplaceFile
+#endif
+
 namespace platform {
 
 constexpr uint32_t kAttributeReadOnly = 0x01;
@@ -38,7 +44,8 @@ bool IsReadOnlyFile(const char* path);
 
 bool CreateFolder(const char* path);
 
-// The current directory, at most size - 1 bytes and a NUL; false when it does not fit.
+// The current directory, at most size - 1 bytes and a NUL; false, and empty, when it does not fit
+// (or, on Windows, when its name has a character without a Shift_JIS form).
 bool GetCurrentFolder(char* buffer, int size);
 
 // One entry of a folder listing: its name (no folder part) and its attribute bits.

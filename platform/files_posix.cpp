@@ -16,7 +16,9 @@
 namespace platform {
 namespace {
 
-bool IsLeadByte(unsigned char c) { return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC); }
+bool IsLeadByte(unsigned char c) {
+  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
 
 std::string NativePath(const char* path) {
   std::string out;
@@ -31,29 +33,48 @@ std::string NativePath(const char* path) {
   return out;
 }
 
-// Windows wildcard match: '*' any run, '?' one byte, letters without regard to case.
+// The length of the character at p: 2 for a Shift_JIS lead byte with its trail byte, else 1.
+size_t CharLength(const char* p) {
+  return IsLeadByte(static_cast<unsigned char>(*p)) && p[1] != 0 ? 2 : 1;
+}
+
+// Letters compare without regard to case; a double-byte character only as itself, since its
+// trail byte may look like an ASCII letter.
+bool SameChar(const char* a, const char* b, size_t length) {
+  if (length == 2)
+    return a[0] == b[0] && a[1] == b[1];
+  return std::tolower(static_cast<unsigned char>(*a)) ==
+         std::tolower(static_cast<unsigned char>(*b));
+}
+
+// Windows wildcard match by characters: '*' any run, '?' one character.
 bool WildcardMatch(const char* pattern, const char* name) {
   const char* star = nullptr;
   const char* resume = nullptr;
   while (*name) {
+    size_t length = CharLength(name);
     if (*pattern == '*') {
       star = pattern++;
       resume = name;
-    } else if (*pattern == '?' ||
-               std::tolower(static_cast<unsigned char>(*pattern)) ==
-                   std::tolower(static_cast<unsigned char>(*name))) {
+    } else if (*pattern == '?') {
       ++pattern;
-      ++name;
+      name += length;
+    } else if (CharLength(pattern) == length && SameChar(pattern, name, length)) {
+      pattern += length;
+      name += length;
     } else if (star) {
       pattern = star + 1;
-      name = ++resume;
+      resume += CharLength(resume);
+      name = resume;
     } else {
       return false;
     }
   }
-  while (*pattern == '*') ++pattern;
+  while (*pattern == '*')
+    ++pattern;
   // "*.*" and "name.*" also match names without a dot, as on Windows.
-  if (pattern[0] == '.' && pattern[1] == '*' && pattern[2] == 0) return true;
+  if (pattern[0] == '.' && pattern[1] == '*' && pattern[2] == 0)
+    return true;
   return *pattern == 0;
 }
 
@@ -68,22 +89,24 @@ struct FolderListing {
 FILE* OpenFile(const char* path, const char* mode) {
   std::string native_mode;
   for (const char* m = mode; *m; ++m) {
-    if (*m != 't') native_mode += *m;
+    if (*m != 't')
+      native_mode += *m;
   }
   return std::fopen(NativePath(path).c_str(), native_mode.c_str());
 }
 
 bool FlushFile(FILE* f) {
-  if (std::fflush(f) != 0 || std::ferror(f)) return false;
+  if (std::fflush(f) != 0 || std::ferror(f))
+    return false;
   return ::fsync(fileno(f)) == 0;
 }
 
 bool ReplaceFile(const char* from, const char* to) {
   std::string target = NativePath(to);
-  if (std::rename(NativePath(from).c_str(), target.c_str()) != 0) return false;
-  std::string folder = target.substr(0, target.find_last_of('/') == std::string::npos
-                                            ? 0
-                                            : target.find_last_of('/') + 1);
+  if (std::rename(NativePath(from).c_str(), target.c_str()) != 0)
+    return false;
+  std::string folder = target.substr(
+      0, target.find_last_of('/') == std::string::npos ? 0 : target.find_last_of('/') + 1);
   int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY);
   if (fd >= 0) {
     ::fsync(fd);
@@ -92,14 +115,18 @@ bool ReplaceFile(const char* from, const char* to) {
   return true;
 }
 
-bool RemoveFile(const char* path) { return std::remove(NativePath(path).c_str()) == 0; }
+bool RemoveFile(const char* path) {
+  return std::remove(NativePath(path).c_str()) == 0;
+}
 
 uint32_t GetAttributes(const char* path) {
   struct stat st;
   std::string native = NativePath(path);
-  if (native.empty() || ::stat(native.c_str(), &st) != 0) return kInvalidAttributes;
+  if (native.empty() || ::stat(native.c_str(), &st) != 0)
+    return kInvalidAttributes;
   uint32_t attributes = S_ISDIR(st.st_mode) ? kAttributeDirectory : kAttributeArchive;
-  if ((st.st_mode & S_IWUSR) == 0) attributes |= kAttributeReadOnly;
+  if ((st.st_mode & S_IWUSR) == 0)
+    attributes |= kAttributeReadOnly;
   return attributes;
 }
 
@@ -114,10 +141,13 @@ bool IsReadOnlyFile(const char* path) {
          (attributes & kAttributeReadOnly) != 0;
 }
 
-bool CreateFolder(const char* path) { return ::mkdir(NativePath(path).c_str(), 0777) == 0; }
+bool CreateFolder(const char* path) {
+  return ::mkdir(NativePath(path).c_str(), 0777) == 0;
+}
 
 bool GetCurrentFolder(char* buffer, int size) {
-  if (size <= 0) return false;
+  if (size <= 0)
+    return false;
   if (::getcwd(buffer, static_cast<size_t>(size)) == nullptr) {
     buffer[0] = 0;
     return false;
@@ -141,21 +171,26 @@ FolderListing* OpenListing(const char* search, FolderEntry* first) {
 
 bool NextEntry(FolderListing* listing, FolderEntry* entry) {
   while (dirent* d = ::readdir(listing->dir)) {
-    if (!WildcardMatch(listing->pattern.c_str(), d->d_name)) continue;
+    if (!WildcardMatch(listing->pattern.c_str(), d->d_name))
+      continue;
     size_t length = std::strlen(d->d_name);
-    if (length >= sizeof entry->name) continue;
+    if (length >= sizeof entry->name)
+      continue;
     std::memcpy(entry->name, d->d_name, length + 1);
     std::string full = listing->folder + "/" + d->d_name;
     entry->attributes = GetAttributes(full.c_str());
-    if (entry->attributes == kInvalidAttributes) entry->attributes = kAttributeArchive;
+    if (entry->attributes == kInvalidAttributes)
+      entry->attributes = kAttributeArchive;
     return true;
   }
   return false;
 }
 
 void CloseListing(FolderListing* listing) {
-  if (listing == nullptr) return;
-  if (listing->dir) ::closedir(listing->dir);
+  if (listing == nullptr)
+    return;
+  if (listing->dir)
+    ::closedir(listing->dir);
   delete listing;
 }
 

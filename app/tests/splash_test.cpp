@@ -1,0 +1,106 @@
+// The resources as the program loads them, and the splash window closing by itself. This test
+// executable carries kelvane.rc, so the templates are the real ones. It needs a display.
+
+#include "app/startup.h"
+#include "resources/resource.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+HWND FindStatic(HWND dialog, DWORD type) {
+  for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    if ((GetWindowLongW(child, GWL_STYLE) & SS_TYPEMASK) == type)
+      return child;
+  }
+  return nullptr;
+}
+
+INT_PTR CALLBACK QuietProc(HWND, UINT message, WPARAM, LPARAM) noexcept {
+  return message == WM_INITDIALOG;
+}
+
+class SplashTemplateTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    // Created modeless with a procedure that does nothing, to look at it at leisure.
+    dialog_ = CreateDialogParamW(GetModuleHandleW(nullptr), kSplashDialog, nullptr, QuietProc, 0);
+    ASSERT_NE(dialog_, nullptr);
+  }
+  void TearDown() override { DestroyWindow(dialog_); }
+
+  HWND dialog_ = nullptr;
+};
+
+TEST_F(SplashTemplateTest, IsACaptionlessPopupWithTheJapaneseFont) {
+  LONG style = GetWindowLongW(dialog_, GWL_STYLE);
+  EXPECT_NE(style & WS_POPUP, 0);
+  EXPECT_NE(style & DS_MODALFRAME, 0);
+  EXPECT_NE(style & WS_CAPTION, WS_CAPTION);  // no title bar
+
+  HFONT font = reinterpret_cast<HFONT>(SendMessageW(dialog_, WM_GETFONT, 0, 0));
+  ASSERT_NE(font, nullptr);
+  LOGFONTW face = {};
+  ASSERT_NE(GetObjectW(font, sizeof face, &face), 0);
+  // The face name comes from a UTF-8 script; it must arrive as these UTF-16 characters.
+  EXPECT_STREQ(face.lfFaceName, L"ＭＳ ゴシック");
+}
+
+TEST_F(SplashTemplateTest, HoldsTheSunkenTextAndTheIcon) {
+  HWND text = FindStatic(dialog_, SS_LEFT);
+  ASSERT_NE(text, nullptr);
+  wchar_t buffer[32] = {};
+  GetWindowTextW(text, buffer, 32);
+  EXPECT_STREQ(buffer, L"KelvaneMain");
+  EXPECT_NE(GetWindowLongW(text, GWL_STYLE) & SS_SUNKEN, 0);
+
+  // The text sits at 16, 6 and is 45 by 10 dialog units.
+  RECT expected = {16, 6, 16 + 45, 6 + 10};
+  MapDialogRect(dialog_, &expected);
+  RECT actual;
+  GetWindowRect(text, &actual);
+  MapWindowPoints(nullptr, dialog_, reinterpret_cast<POINT*>(&actual), 2);
+  EXPECT_EQ(actual.left, expected.left);
+  EXPECT_EQ(actual.top, expected.top);
+  EXPECT_EQ(actual.right - actual.left, expected.right - expected.left);
+
+  HWND icon = FindStatic(dialog_, SS_ICON);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_NE(SendMessageW(icon, STM_GETICON, 0, 0), 0);
+}
+
+TEST(Resources, MenuHasTheExitPopupAndTheEmptyEntry) {
+  HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), kMainMenu);
+  ASSERT_NE(menu, nullptr);
+  ASSERT_EQ(GetMenuItemCount(menu), 2);
+  wchar_t text[16] = {};
+  GetMenuStringW(menu, 0, text, 16, MF_BYPOSITION);
+  EXPECT_STREQ(text, L"Exit");
+  HMENU popup = GetSubMenu(menu, 0);
+  ASSERT_NE(popup, nullptr);
+  ASSERT_EQ(GetMenuItemCount(popup), 1);
+  EXPECT_EQ(GetMenuItemID(popup, 0), static_cast<UINT>(MENU_END));
+  GetMenuStringW(popup, 0, text, 16, MF_BYPOSITION);
+  EXPECT_STREQ(text, L"End");
+  EXPECT_EQ(GetMenuItemID(menu, 1), static_cast<UINT>(MENU_BLANK));
+  DestroyMenu(menu);
+}
+
+TEST(Resources, IconLoadsInBothSizes) {
+  for (int size : {16, 32}) {
+    HANDLE icon = LoadImageW(GetModuleHandleW(nullptr), kProgramIcon, IMAGE_ICON, size, size, 0);
+    EXPECT_NE(icon, nullptr) << size;
+    if (icon)
+      DestroyIcon(static_cast<HICON>(icon));
+  }
+}
+
+TEST(Splash, ClosesByItselfWithResultZero) {
+  Instance = GetModuleHandleW(nullptr);
+  // The splash ends through its own timer; a hang would be caught by the test's time limit.
+  EXPECT_EQ(DialogBoxParamW(Instance, kSplashDialog, nullptr, SplashProc, 0), 0);
+}
+
+}  // namespace

@@ -1,0 +1,138 @@
+// The file functions on Windows: every path is converted from CP932 and handed to a W function, so
+// a Japanese path is right whatever the system code page is.
+
+#include "platform/files.h"
+
+#include "platform/win_text.h"
+
+#include <io.h>
+
+#include <cstring>
+#include <new>
+#include <string>
+
+namespace platform {
+
+struct FolderListing {
+  HANDLE handle;
+};
+
+namespace {
+
+// Fills entry from found. False when the name cannot stand in the program: it does not fit the
+// 259 bytes of a name, or it has a character without a CP932 form (the converted name would name
+// another file, and opening it would fail as if it were locked).
+bool TakeEntry(const WIN32_FIND_DATAW& found, FolderEntry* entry) {
+  bool all_mapped = true;
+  int length = static_cast<int>(wcslen(found.cFileName));
+  std::string name = Cp932FromWide(found.cFileName, length, &all_mapped);
+  if (!all_mapped || name.empty() || name.size() >= sizeof entry->name)
+    return false;
+  std::memcpy(entry->name, name.c_str(), name.size() + 1);
+  entry->attributes = found.dwFileAttributes;
+  return true;
+}
+
+// Moves on from the entry in found to the next one that TakeEntry accepts.
+bool NextUsable(HANDLE handle, WIN32_FIND_DATAW* found, FolderEntry* entry) {
+  while (FindNextFileW(handle, found)) {
+    if (TakeEntry(*found, entry))
+      return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+FILE* OpenFile(const char* path, const char* mode) {
+  return _wfopen(WideFromCp932(path).c_str(), WideFromCp932(mode).c_str());
+}
+
+bool FlushFile(FILE* f) {
+  if (std::fflush(f) != 0 || std::ferror(f))
+    return false;
+  return _commit(_fileno(f)) == 0;
+}
+
+bool ReplaceFile(const char* from, const char* to) {
+  return MoveFileExW(WideFromCp932(from).c_str(), WideFromCp932(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
+}
+
+bool RemoveFile(const char* path) {
+  return DeleteFileW(WideFromCp932(path).c_str()) != FALSE;
+}
+
+uint32_t GetAttributes(const char* path) {
+  if (path == nullptr || path[0] == 0)
+    return kInvalidAttributes;
+  DWORD attributes = GetFileAttributesW(WideFromCp932(path).c_str());
+  return attributes == INVALID_FILE_ATTRIBUTES ? kInvalidAttributes : attributes;
+}
+
+bool IsFolder(const char* path) {
+  uint32_t attributes = GetAttributes(path);
+  return attributes != kInvalidAttributes && (attributes & kAttributeDirectory) != 0;
+}
+
+bool IsReadOnlyFile(const char* path) {
+  uint32_t attributes = GetAttributes(path);
+  return attributes != kInvalidAttributes && (attributes & kAttributeDirectory) == 0 &&
+         (attributes & kAttributeReadOnly) != 0;
+}
+
+bool CreateFolder(const char* path) {
+  return CreateDirectoryW(WideFromCp932(path).c_str(), nullptr) != FALSE;
+}
+
+bool GetCurrentFolder(char* buffer, int size) {
+  if (buffer == nullptr || size <= 0)
+    return false;
+  buffer[0] = 0;
+  DWORD needed = GetCurrentDirectoryW(0, nullptr);
+  if (needed == 0)
+    return false;
+  std::wstring wide(needed, L'\0');
+  DWORD length = GetCurrentDirectoryW(needed, wide.data());
+  if (length == 0 || length >= needed)
+    return false;
+  // A folder with a character that has no CP932 form cannot be named inside the program.
+  bool all_mapped = true;
+  std::string narrow = Cp932FromWide(wide.data(), static_cast<int>(length), &all_mapped);
+  if (!all_mapped || narrow.empty() || narrow.size() > static_cast<size_t>(size - 1))
+    return false;
+  std::memcpy(buffer, narrow.c_str(), narrow.size() + 1);
+  return true;
+}
+
+FolderListing* OpenListing(const char* search, FolderEntry* first) {
+  WIN32_FIND_DATAW found;
+  HANDLE handle = FindFirstFileW(WideFromCp932(search).c_str(), &found);
+  if (handle == INVALID_HANDLE_VALUE)
+    return nullptr;
+  if (!TakeEntry(found, first) && !NextUsable(handle, &found, first)) {
+    FindClose(handle);
+    return nullptr;
+  }
+  auto* listing = new (std::nothrow) FolderListing;
+  if (listing == nullptr) {
+    FindClose(handle);
+    return nullptr;
+  }
+  listing->handle = handle;
+  return listing;
+}
+
+bool NextEntry(FolderListing* listing, FolderEntry* entry) {
+  WIN32_FIND_DATAW found;
+  return NextUsable(listing->handle, &found, entry);
+}
+
+void CloseListing(FolderListing* listing) {
+  if (listing == nullptr)
+    return;
+  FindClose(listing->handle);
+  delete listing;
+}
+
+}  // namespace platform

@@ -1,0 +1,18 @@
+#pragma once
+// Identifiers shared by kelvane.rc and the program. The resources themselves are named by text
+// ("DIALOG_2", "MENU_1", "ICON_1"), as the window class names its menu.
+
+// Controls that the program never addresses.
+#define IDC_STATIC (-1)
+
+// MENU_1: the item "End" and the empty entry beside the popup. Nothing handles them.
+#define MENU_END 2
+#define MENU_BLANK 65535
+
+#ifndef RC_INVOKED
+// The resource names as the W functions take them.
+constexpr const wchar_t* kSplashDialog = L"DIALOG_2";
+constexpr const wchar_t* kSettingsDialog = L"DIALOG_1";
+constexpr const wchar_t* kMainMenu = L"MENU_1";
+constexpr const wchar_t* kProgramIcon = L"ICON_1";
+#endif
