@@ -269,7 +269,9 @@ bool ComposeSettingsPath(const char* folder, char* path, int capacity) {
   // A cut path would name another file: leave it empty instead.
   if (total >= static_cast<size_t>(capacity))
     return false;
-  std::snprintf(path, static_cast<size_t>(capacity), "%s%s%s", folder, separator, SETTINGS_NAME);
+  CopyText(path, capacity, folder);
+  AppendText(path, capacity, separator);
+  AppendText(path, capacity, SETTINGS_NAME);
   return true;
 }
 
