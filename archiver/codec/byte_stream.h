@@ -31,7 +31,8 @@ class FileSource : public ByteSource {
   explicit FileSource(FILE* file) : file_(file) {}
   size_t Read(uint8_t* buffer, size_t size) override {
     size_t n = std::fread(buffer, 1, size, file_);
-    if (n < size && std::ferror(file_)) failed_ = true;
+    if (n < size && std::ferror(file_))
+      failed_ = true;
     return n;
   }
   bool failed() const override { return failed_; }
@@ -46,8 +47,10 @@ class LimitedSource : public ByteSource {
  public:
   LimitedSource(ByteSource& inner, uint64_t limit) : inner_(inner), left_(limit) {}
   size_t Read(uint8_t* buffer, size_t size) override {
-    if (left_ == 0) return 0;
-    if (size > left_) size = static_cast<size_t>(left_);
+    if (left_ == 0)
+      return 0;
+    if (size > left_)
+      size = static_cast<size_t>(left_);
     size_t n = inner_.Read(buffer, size);
     left_ -= n;
     return n;
@@ -65,7 +68,8 @@ class MemorySource : public ByteSource {
   MemorySource(const uint8_t* data, size_t size) : data_(data), size_(size) {}
   size_t Read(uint8_t* buffer, size_t size) override {
     size_t n = size < size_ - position_ ? size : size_ - position_;
-    for (size_t i = 0; i < n; ++i) buffer[i] = data_[position_ + i];
+    for (size_t i = 0; i < n; ++i)
+      buffer[i] = data_[position_ + i];
     position_ += n;
     return n;
   }
@@ -92,7 +96,8 @@ class MemorySink : public ByteSink {
  public:
   explicit MemorySink(size_t limit = SIZE_MAX) : limit_(limit) {}
   bool Write(const uint8_t* data, size_t size) override {
-    if (size > limit_ - bytes.size()) return false;
+    if (size > limit_ - bytes.size())
+      return false;
     bytes.insert(bytes.end(), data, data + size);
     return true;
   }

@@ -10,7 +10,8 @@ constexpr std::array<std::array<uint16_t, 256>, 8> MakeTables() {
   std::array<std::array<uint16_t, 256>, 8> t{};
   for (unsigned i = 0; i < 256; ++i) {
     unsigned crc = i;
-    for (int bit = 0; bit < 8; ++bit) crc = (crc & 1) ? (crc >> 1) ^ 0xA001u : crc >> 1;
+    for (int bit = 0; bit < 8; ++bit)
+      crc = (crc & 1) ? (crc >> 1) ^ 0xA001u : crc >> 1;
     t[0][i] = static_cast<uint16_t>(crc);
   }
   for (unsigned i = 0; i < 256; ++i) {
@@ -35,7 +36,8 @@ uint16_t UpdateCrc16(uint16_t crc, const uint8_t* data, size_t size) {
     data += 8;
     size -= 8;
   }
-  while (size--) c = (c >> 8) ^ kTables[0][(c ^ *data++) & 0xFF];
+  while (size--)
+    c = (c >> 8) ^ kTables[0][(c ^ *data++) & 0xFF];
   return static_cast<uint16_t>(c);
 }
 

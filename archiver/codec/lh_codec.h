@@ -12,9 +12,10 @@ namespace lzh {
 
 enum class DecodeStatus {
   kOk,
-  kBrokenData,  // impossible code tables or symbols: the Huffman data is broken
-  kWriteFailed, // the sink refused the output
-  kReadFailed,  // the source reported a read error
+  kBrokenData,   // impossible code tables or symbols: the Huffman data is broken
+  kWriteFailed,  // the sink refused the output
+  kReadFailed,   // the source reported a read error
+  kNoMemory,     // the window or the tables could not be allocated
 };
 
 // Decodes one member's compressed stream (read from `in`, which ends where the member's data

@@ -6,12 +6,18 @@
 //   x -c1|-d1 "archive.lzh" "base\" *.*                        extract (always | only newer)
 //   l "archive.lzh"                                            list
 //   t "archive.lzh"                                            test every member's CRC
-//   -o5, -o6, -o7 choose the method for a and u.
+//   -o5, -o6, -o7 choose the method for a and u; -t<n> the number of threads (0: one per core).
+//
+// The words are read by position, so the text of a name can never become a switch: the command,
+// switches, the archive, then for a, u and x the base folder and one pattern, then only -jx words.
 
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <string>
+#include <vector>
 
+#include "archiver/codec/method.h"
 #include "archiver/command/file_system.h"
 
 namespace lzh {
@@ -33,6 +39,13 @@ struct CommandProgress {
   std::string current;  // the member being worked on, as a path of the file system
 };
 
+// The method of a and u without -o5/-o6/-o7.
+constexpr Method kDefaultMethod = Method::kLh7;
+
+// The user stopped the command through CommandProgress::cancel. An archive being written is left
+// as it was; files extracted before the stop stay.
+constexpr int kErrorCancelled = 0x8020;
+
 struct CommandOptions {
   int threads = 0;                      // 0: one per core
   CommandProgress* progress = nullptr;  // may be null
@@ -42,6 +55,10 @@ struct CommandOptions {
 // what a person would want to read (a listing, a summary, the reasons of a failure).
 int RunCommand(const std::string& command_line, FileSystem& fs, const CommandOptions& options,
                std::string& output);
+
+// The same for a line already cut into words (as a shell passes them): no quote is interpreted.
+int RunCommandWords(const std::vector<std::string>& words, FileSystem& fs,
+                    const CommandOptions& options, std::string& output);
 
 // Splits a command line into words as the archiver reads it: a double-quoted part may hold spaces;
 // the quotes are removed. Returns false for an unbalanced quote.

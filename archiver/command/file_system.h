@@ -13,11 +13,15 @@ namespace lzh {
 struct FileInfo {
   bool is_directory = false;
   uint64_t size = 0;
-  int64_t mtime = 0;                // Unix seconds, UTC
-  uint64_t creation_filetime = 0;   // Windows FILETIMEs; 0 where the platform has none
+  int64_t mtime = 0;               // Unix seconds, UTC
+  uint64_t creation_filetime = 0;  // Windows FILETIMEs; 0 where the platform has none
   uint64_t write_filetime = 0;
   uint64_t access_filetime = 0;
-  uint16_t attributes = 0x20;       // MS-DOS attribute bits
+  uint16_t attributes = 0x20;  // MS-DOS attribute bits
+  // Identity of the file where the platform gives it cheaply (device and inode); both 0 when
+  // unknown. Lets the archiver recognise its own archive among the files it collects.
+  uint64_t device = 0;
+  uint64_t file_id = 0;
 };
 
 struct FolderItem {
@@ -33,10 +37,13 @@ class FileSystem {
   // True when c separates folders in this system's paths.
   virtual bool IsSeparator(char c) const = 0;
 
-  // The entries of a folder, without "." and "..". False when it cannot be listed.
+  // The entries of a folder, without "." and "..". Links (symbolic links, junctions) and whatever
+  // is neither a file nor a folder are left out, so that nothing outside is archived. False when
+  // the folder cannot be listed.
   virtual bool ListFolder(const std::string& folder, std::vector<FolderItem>& items) = 0;
   virtual bool Stat(const std::string& path, FileInfo& info) = 0;
-  // fopen-style modes, always binary ("rb", "wb", "wb+", "r+b").
+  // fopen-style modes, always binary ("rb", "wb", "wb+", "r+b"). Called from the archive writer's
+  // worker threads too, so it must be safe to call from several threads at once.
   virtual FILE* Open(const std::string& path, const char* mode) = 0;
   // Pushes the file's data to the disk; false when a write failed.
   virtual bool Flush(FILE* file) = 0;
@@ -49,6 +56,8 @@ class FileSystem {
 
   // A relative path of this system (components joined by separator()) as an archive path: bytes in
   // code page 932 separated by 0xFF, and a UTF-16 path when a name cannot be held in 932.
+  // Whole paths (with a drive or a root) go through here as well, to compare them with -jx paths
+  // and the archive's own name; they must come out the same way for the same file.
   virtual void ToArchivePath(const std::string& relative, std::string& path,
                              std::u16string& unicode_path) = 0;
   // The other way: an archive path (0xFF separators) and its optional UTF-16 path as a relative

@@ -35,8 +35,11 @@ class ArchiveReader {
   int CopyRaw(const MemberHeader& member, ByteSink& out);
 
  private:
+  int Start();
+
   FILE* in_;
   uint64_t next_offset_ = 0;  // where the header after the current member starts
+  uint64_t file_size_ = 0;
   bool started_ = false;
 };
 

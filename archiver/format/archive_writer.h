@@ -24,7 +24,8 @@ struct NewMember {
   uint64_t creation_filetime = 0, write_filetime = 0, access_filetime = 0;  // 0: from mtime
 };
 
-// Progress of a running write, reported from the worker threads.
+// Progress of a running write, reported from the worker threads: several calls can run at the
+// same time, so an implementation must be thread-safe.
 struct WriteProgress {
   virtual ~WriteProgress() = default;
   virtual void OnMemberStarted(const NewMember& member) = 0;
@@ -61,7 +62,8 @@ class ArchiveWriter {
   std::unique_ptr<State> state_;
 };
 
-// The level-2 header for a member whose sizes and CRC are known.
+// The level-2 header for a member whose sizes and CRC are known; empty when it would not fit the
+// 64 KiB a level-2 header can have (such a member is left out with kErrorPathTooLong).
 std::vector<uint8_t> BuildLevel2Header(const NewMember& member, Method method,
                                        uint64_t compressed_size, uint16_t crc);
 

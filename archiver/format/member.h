@@ -26,6 +26,8 @@ struct MemberHeader {
   uint16_t attributes = 0x20;    // MS-DOS attribute bits
   bool is_directory = false;     // -lhd- (and not a Unix symlink)
   bool is_symlink = false;       // a Unix symlink stored as -lhd-: never extracted
+  std::string symlink_target;    // what a symlink points to (the part after '|'), as stored
+  bool has_crc = true;           // false for the oldest level-0 headers, which carry no data CRC
   // Modification time as Unix seconds (UTC), from the best source the header has:
   // ext 0x41 > level-2/3 time > ext 0x54 > MS-DOS time.
   int64_t mtime = 0;

@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# Measures the LZH archiver against its peers on the benchmark tree, in one run, and prints the
+# figures as Markdown tables. Nothing here asserts: it reports.
+#   archiver/bench/run.sh            the whole table (about two minutes on 15 cores)
+#   BENCH_LARGE=1 archiver/bench/run.sh   also a 2 GiB file, for peak memory
+set -euo pipefail
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+cd "$top"
+bash tools/setup.sh
+cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build build/bench -j"$(nproc)" --target lzh >/dev/null
+lzh=$top/build/bench/lzh
+
+tree=$top/build/bench/tree
+shared=$top/../shared
+if [ ! -d "$tree" ]; then
+  bash "$shared/bench/make-corpus.sh" "$tree" >/dev/null 2>&1
+fi
+work=$top/build/bench/work
+rm -rf "$work"
+mkdir -p "$work"
+
+files=$(find "$tree" -type f | wc -l)
+input=$(find "$tree" -type f -printf '%s\n' | awk '{s += $1} END {print s}')
+cores=$(nproc)
+
+# run LABEL CMD...: wall seconds and peak resident memory of one command.
+wall=0
+rss=0
+run() {
+  /usr/bin/time -f '%e %M' -o "$work/time" "$@" >"$work/out" 2>&1 || {
+    echo "bench: failed: $*" >&2
+    tail -5 "$work/out" >&2
+    exit 1
+  }
+  read -r wall rss <"$work/time"
+}
+percent() { awk -v a="$1" -v b="$input" 'BEGIN {printf "%.1f %%", 100 * a / b}'; }
+mib() { awk -v k="$1" 'BEGIN {printf "%.0f MiB", k / 1024}'; }
+size_of() { stat -c %s "$1"; }
+
+echo "Benchmark tree: $files files, $input bytes; $cores cores; $(date -u +%Y-%m-%d)"
+echo
+echo "| Compress | Size | Of input | Wall | Peak memory |"
+echo "|---|---:|---:|---:|---:|"
+for m in 5 6 7; do
+  run "$lzh" a -o$m -d1r1 "$work/ours$m.lzh" "$tree/" '*.*'
+  echo "| lzh a -o$m (ours, $cores threads) | $(size_of "$work/ours$m.lzh") | $(percent "$(size_of "$work/ours$m.lzh")") | ${wall} s | $(mib "$rss") |"
+done
+run "$lzh" a -d1r1 "$work/ours.lzh" "$tree/" '*.*'
+echo "| lzh a, default method (ours) | $(size_of "$work/ours.lzh") | $(percent "$(size_of "$work/ours.lzh")") | ${wall} s | $(mib "$rss") |"
+for m in 5 7; do
+  run sh -c "cd '$tree' && exec jlha c2o$m '$work/jlha$m.lzh' ."
+  echo "| jlha c2o$m | $(size_of "$work/jlha$m.lzh") | $(percent "$(size_of "$work/jlha$m.lzh")") | ${wall} s | $(mib "$rss") |"
+done
+run sh -c "tar -C '$tree' -cf - . | gzip -6 > '$work/tree.tar.gz'"
+echo "| tar \| gzip -6 | $(size_of "$work/tree.tar.gz") | $(percent "$(size_of "$work/tree.tar.gz")") | ${wall} s | - |"
+
+echo
+echo "| Extract or test (the default-method archive) | Wall | Peak memory |"
+echo "|---|---:|---:|"
+mkdir -p "$work/x-ours" "$work/x-lha" "$work/x-7z"
+run "$lzh" x -c1 "$work/ours.lzh" "$work/x-ours/" '*.*'
+echo "| lzh x (ours) | ${wall} s | $(mib "$rss") |"
+run sh -c "cd '$work/x-lha' && exec lhasa xq '$work/ours.lzh'"
+echo "| lhasa x | ${wall} s | $(mib "$rss") |"
+run 7z x -y -o"$work/x-7z" "$work/ours.lzh"
+echo "| 7z x | ${wall} s | $(mib "$rss") |"
+run "$lzh" t "$work/ours.lzh"
+echo "| lzh t (ours) | ${wall} s | $(mib "$rss") |"
+run lhasa tq "$work/ours.lzh"
+echo "| lhasa t | ${wall} s | $(mib "$rss") |"
+run 7z t "$work/ours.lzh"
+echo "| 7z t | ${wall} s | $(mib "$rss") |"
+diff -r "$tree" "$work/x-ours" >/dev/null && echo && echo "Our extraction is identical to the tree."
+rm -rf "$work/x-ours" "$work/x-lha" "$work/x-7z"
+
+echo
+echo "| Threads (default method) | Wall | Speed-up | Peak memory | Archive vs. all threads |"
+echo "|---|---:|---:|---:|---|"
+base=
+for t in 1 2 4 "$cores"; do
+  rm -f "$work/t.lzh"
+  run "$lzh" a -t"$t" -d1r1 "$work/t.lzh" "$tree/" '*.*'
+  [ -n "$base" ] || base=$wall
+  cmp -s "$work/t.lzh" "$work/ours.lzh" && same="identical" || same="DIFFERS"
+  echo "| $t | ${wall} s | $(awk -v a="$base" -v b="$wall" 'BEGIN {printf "%.1f x", a / b}') | $(mib "$rss") | $same |"
+done
+
+echo
+echo "| Update (archive of the whole tree) | Wall |"
+echo "|---|---:|"
+cp "$work/ours.lzh" "$work/u.lzh"
+run "$lzh" a -d1r1 "$work/full.lzh" "$tree/" '*.*'
+full=$wall
+echo "| a, whole tree | ${full} s |"
+run "$lzh" u -d1r1 "$work/u.lzh" "$tree/" '*.*'
+echo "| u, nothing changed | ${wall} s ($(awk -v a="$wall" -v b="$full" 'BEGIN {printf "%.3f", a / b}') of a) |"
+touched=$(find "$tree" -type f -size +100k -size -400k | sort | head -n 1)
+touch "$touched"
+run "$lzh" u -d1r1 "$work/u.lzh" "$tree/" '*.*'
+echo "| u after touching one file of $(size_of "$touched") bytes | ${wall} s |"
+mkdir -p "$work/one"
+cp -p "$touched" "$work/one/"
+run "$lzh" a -d1r1 "$work/one.lzh" "$work/one/" '*.*'
+echo "| a of that one file alone | ${wall} s |"
+
+if [ "${BENCH_LARGE:-0}" = 1 ]; then
+  echo
+  echo "| One 2 GiB file (default method) | Wall | Peak memory |"
+  echo "|---|---:|---:|"
+  mkdir -p "$work/large"
+  # Compressible and not trivially so: the tree's headers repeated to 2 GiB.
+  tar -C "$tree" -cf - cxx-headers linux-headers >"$work/piece.tar"
+  while [ "$(size_of "$work/large/big.bin" 2>/dev/null || echo 0)" -lt 2147483648 ]; do
+    cat "$work/piece.tar" >>"$work/large/big.bin"
+  done
+  run "$lzh" a -d1r1 "$work/large.lzh" "$work/large/" '*.*'
+  echo "| lzh a | ${wall} s | $(mib "$rss") |"
+  mkdir -p "$work/large-x"
+  run "$lzh" x -c1 "$work/large.lzh" "$work/large-x/" '*.*'
+  echo "| lzh x | ${wall} s | $(mib "$rss") |"
+  rm -rf "$work/large" "$work/large-x" "$work/large.lzh"
+fi

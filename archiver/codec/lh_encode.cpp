@@ -1,0 +1,470 @@
+// The -lh5-/-lh6-/-lh7- encoder. Input collects in a window buffer and is parsed in segments of
+// fixed size, so the output depends only on the data, never on how Write splits it. A segment
+// is parsed either lazily (greedy with one step of look-ahead) or by a shortest-path search over
+// the matches with bit costs from the block's statistics, run twice: the first run's symbols
+// give the costs for the second.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "archiver/codec/bit_writer.h"
+#include "archiver/codec/huffman_build.h"
+#include "archiver/codec/lh_block_writer.h"
+#include "archiver/codec/lh_codec.h"
+#include "archiver/codec/match_finder.h"
+
+namespace lzh {
+namespace {
+
+constexpr uint32_t kSegment = 16384;  // bytes parsed at a time
+constexpr uint32_t kHashLookahead =
+    MatchFinder::kHashBytes - 1;           // bytes past a position its hash reads
+constexpr int kMaxMatchesPerPosition = 8;  // kept for the optimal parse
+constexpr uint32_t kBlockTarget = 20000;   // C symbols after which a block is written
+
+struct Tuning {
+  int hash_bits;
+  int max_chain;
+  int nice_length;
+  bool optimal;
+};
+
+// Measured on a 175 MB mixed tree: -lh5- is the fast method (lazy, about 40 MB/s), -lh6- and
+// -lh7- buy their ratio with the optimal parse (about 8-10 MB/s).
+Tuning TuningFor(Method method) {
+  switch (method) {
+    case Method::kLh5:
+      return {15, 64, 128, false};
+    case Method::kLh6:
+      return {16, 24, 96, true};
+    default:
+      return {16, 32, 128, true};
+  }
+}
+
+// Bit costs of the symbols, from code lengths.
+struct CostModel {
+  uint8_t c[kNumC];
+  uint8_t p[kMaxNumP];  // slot code length plus its extra bits
+};
+
+struct Encoder {
+  Method method;
+  Tuning tuning;
+  unsigned window = 0;
+  int num_p = 0;
+  int p_bits = 0;
+  bool ok = false;  // memory was there
+  bool failed = false;
+  bool finished = false;
+
+  std::unique_ptr<uint8_t[]> buf;
+  uint32_t capacity = 0;
+  uint32_t fill = 0;  // bytes in buf
+  uint32_t pos = 0;   // first byte not parsed yet
+  MatchFinder finder;
+
+  // The block being collected.
+  std::unique_ptr<uint16_t[]> symbols;
+  std::unique_ptr<uint16_t[]> offsets;
+  uint32_t symbol_count = 0;
+  uint32_t match_count = 0;
+  uint32_t c_freq[kNumC] = {};
+  uint32_t p_freq[kMaxNumP] = {};
+  // The previous block's statistics, the costs for the start of the next one.
+  uint32_t last_c_freq[kNumC] = {};
+  uint32_t last_p_freq[kMaxNumP] = {};
+  bool have_last = false;
+
+  // Optimal-parse scratch, one segment.
+  std::unique_ptr<LzMatch[]> matches;  // kSegment * kMaxMatchesPerPosition
+  std::unique_ptr<uint8_t[]> match_counts;
+  std::unique_ptr<uint32_t[]> price;
+  std::unique_ptr<uint16_t[]> step_len;
+  std::unique_ptr<uint16_t[]> step_offset;
+
+  BitWriter bits;
+  uint64_t written = 0;
+};
+
+using State = Encoder;
+
+template <typename T>
+std::unique_ptr<T[]> Allocate(size_t n, bool& ok) {
+  std::unique_ptr<T[]> p(new (std::nothrow) T[n]);
+  if (!p)
+    ok = false;
+  return p;
+}
+
+bool Setup(State& s, Method method) {
+  if (method != Method::kLh5 && method != Method::kLh6 && method != Method::kLh7)
+    return false;
+  s.method = method;
+  s.tuning = TuningFor(method);
+  s.window = WindowSize(method);
+  s.num_p = method == Method::kLh5 ? 14 : method == Method::kLh6 ? 16 : 17;
+  s.p_bits = method == Method::kLh5 ? 4 : 5;
+  s.capacity = 2 * s.window + 16 * kSegment;
+  bool ok = true;
+  s.buf = Allocate<uint8_t>(s.capacity, ok);
+  s.symbols = Allocate<uint16_t>(kMaxBlockSymbols, ok);
+  s.offsets = Allocate<uint16_t>(kMaxBlockSymbols, ok);
+  if (s.tuning.optimal) {
+    s.matches = Allocate<LzMatch>(size_t{kSegment} * kMaxMatchesPerPosition, ok);
+    s.match_counts = Allocate<uint8_t>(kSegment, ok);
+    s.price = Allocate<uint32_t>(kSegment + 1, ok);
+    s.step_len = Allocate<uint16_t>(kSegment + 1, ok);
+    s.step_offset = Allocate<uint16_t>(kSegment + 1, ok);
+  }
+  if (ok) {
+    ok = s.finder.Init(s.window, s.tuning.hash_bits, s.tuning.max_chain, s.tuning.nice_length);
+  }
+  return ok;
+}
+
+void AddLiteral(State& s, uint8_t byte) {
+  s.symbols[s.symbol_count++] = byte;
+  ++s.c_freq[byte];
+}
+
+void AddMatch(State& s, int length, uint16_t offset) {
+  unsigned sym = static_cast<unsigned>(length) + 253;
+  s.symbols[s.symbol_count++] = static_cast<uint16_t>(sym);
+  s.offsets[s.match_count++] = offset;
+  ++s.c_freq[sym];
+  ++s.p_freq[PositionSlot(offset)];
+}
+
+// Whether the hash at p can be computed: three bytes exist.
+inline bool Hashable(const State& s, uint32_t p) {
+  return p + kHashLookahead < s.fill;
+}
+
+// ---- Lazy parse -------------------------------------------------------------------------
+
+int FindAt(State& s, uint32_t p, uint32_t end, uint16_t* offset) {
+  if (!Hashable(s, p))
+    return 0;
+  int max_len = static_cast<int>(std::min<uint32_t>(kMaxMatch, end - p));
+  int len = s.finder.FindLongest(s.buf.get(), p, max_len, offset);
+  // A 3-byte match far back costs more than the literals it replaces.
+  if (len == kMinMatch && *offset >= 4096)
+    return 0;
+  return len;
+}
+
+void InsertRange(State& s, uint32_t from, uint32_t to) {
+  for (uint32_t p = from; p < to && Hashable(s, p); ++p)
+    s.finder.Insert(s.buf.get(), p);
+}
+
+void ParseLazy(State& s, uint32_t begin, uint32_t end) {
+  uint32_t p = begin;
+  uint16_t offset = 0;
+  int len = FindAt(s, p, end, &offset);
+  while (p < end) {
+    if (len == 0) {
+      AddLiteral(s, s.buf[p]);
+      ++p;
+      if (p < end)
+        len = FindAt(s, p, end, &offset);
+      continue;
+    }
+    if (len < s.tuning.nice_length && p + 1 < end) {
+      uint16_t next_offset = 0;
+      int next_len = FindAt(s, p + 1, end, &next_offset);
+      if (next_len > len) {
+        AddLiteral(s, s.buf[p]);
+        ++p;
+        len = next_len;
+        offset = next_offset;
+        continue;
+      }
+      AddMatch(s, len, offset);
+      InsertRange(s, p + 2, p + len);
+    } else {
+      AddMatch(s, len, offset);
+      InsertRange(s, p + 1, p + len);
+    }
+    p += len;
+    len = p < end ? FindAt(s, p, end, &offset) : 0;
+  }
+}
+
+// ---- Optimal parse ----------------------------------------------------------------------
+
+void ModelFromFrequencies(const uint32_t* c_freq, const uint32_t* p_freq, int num_p,
+                          CostModel& model) {
+  // Every symbol stays possible: unseen ones cost about as much as the rarest seen.
+  uint32_t c[kNumC];
+  uint32_t p[kMaxNumP];
+  for (int i = 0; i < kNumC; ++i)
+    c[i] = c_freq[i] * 8 + 1;
+  for (int i = 0; i < num_p; ++i)
+    p[i] = p_freq[i] * 8 + 1;
+  BuildLimitedLengths(c, kNumC, kMaxCodeBits, model.c);
+  uint8_t p_len[kMaxNumP];
+  BuildLimitedLengths(p, num_p, kMaxCodeBits, p_len);
+  for (int i = 0; i < num_p; ++i)
+    model.p[i] = static_cast<uint8_t>(p_len[i] + (i >= 2 ? i - 1 : 0));
+}
+
+void DefaultModel(int num_p, CostModel& model) {
+  for (int i = 0; i < 256; ++i)
+    model.c[i] = 8;
+  for (int len = kMinMatch; len <= kMaxMatch; ++len) {
+    model.c[len + 253] = static_cast<uint8_t>(len < 8 ? 4 + len : len < 32 ? 12 : 14);
+  }
+  for (int i = 0; i < num_p; ++i)
+    model.p[i] = static_cast<uint8_t>(4 + (i >= 2 ? i - 1 : 0));
+}
+
+void CollectMatches(State& s, uint32_t begin, uint32_t end) {
+  uint32_t n = end - begin;
+  uint32_t skip = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t p = begin + i;
+    s.match_counts[i] = 0;
+    if (!Hashable(s, p))
+      continue;
+    if (skip > 0) {
+      // Inside a long match: the parse will take it, so only keep the chains complete.
+      s.finder.Insert(s.buf.get(), p);
+      --skip;
+      continue;
+    }
+    LzMatch* out = &s.matches[size_t{i} * kMaxMatchesPerPosition];
+    int max_len = static_cast<int>(std::min<uint32_t>(kMaxMatch, end - p));
+    int count = s.finder.FindAll(s.buf.get(), p, max_len, out, kMaxMatchesPerPosition);
+    s.match_counts[i] = static_cast<uint8_t>(count);
+    if (count > 0 && out[count - 1].length >= s.tuning.nice_length) {
+      skip = out[count - 1].length - 1u;
+    }
+  }
+}
+
+// Shortest path through [begin, end) under the model; the steps end up in step_len/offset,
+// indexed by the position where each step ends.
+void ShortestPath(State& s, uint32_t begin, uint32_t end, const CostModel& model) {
+  uint32_t n = end - begin;
+  uint32_t* price = s.price.get();
+  price[0] = 0;
+  for (uint32_t i = 1; i <= n; ++i)
+    price[i] = UINT32_MAX;
+  const uint8_t* data = s.buf.get() + begin;
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t base = price[i];
+    uint32_t lit = base + model.c[data[i]];
+    if (lit < price[i + 1]) {
+      price[i + 1] = lit;
+      s.step_len[i + 1] = 1;
+    }
+    const LzMatch* m = &s.matches[size_t{i} * kMaxMatchesPerPosition];
+    int count = s.match_counts[i];
+    int len = kMinMatch;
+    for (int k = 0; k < count; ++k) {
+      uint32_t dist_cost = base + model.p[PositionSlot(m[k].offset)];
+      for (; len <= m[k].length; ++len) {
+        uint32_t cost = dist_cost + model.c[len + 253];
+        if (cost < price[i + len]) {
+          price[i + len] = cost;
+          s.step_len[i + len] = static_cast<uint16_t>(len);
+          s.step_offset[i + len] = m[k].offset;
+        }
+      }
+    }
+  }
+}
+
+// Walks the path back to front, turning it around in place: afterwards step_len[i] is the
+// length of the step starting at i.
+void ReversePath(State& s, uint32_t n) {
+  uint32_t i = n;
+  uint16_t next_len = 0;
+  uint16_t next_offset = 0;
+  while (i > 0) {
+    uint16_t len = s.step_len[i];
+    uint16_t offset = s.step_offset[i];
+    s.step_len[i] = next_len;
+    s.step_offset[i] = next_offset;
+    next_len = len;
+    next_offset = offset;
+    i -= len;
+  }
+  s.step_len[0] = next_len;
+  s.step_offset[0] = next_offset;
+}
+
+void CountPath(const State& s, uint32_t begin, uint32_t n, uint32_t* c_freq, uint32_t* p_freq) {
+  for (uint32_t i = 0; i < n; i += s.step_len[i]) {
+    if (s.step_len[i] == 1) {
+      ++c_freq[s.buf[begin + i]];
+    } else {
+      ++c_freq[s.step_len[i] + 253];
+      ++p_freq[PositionSlot(s.step_offset[i])];
+    }
+  }
+}
+
+void ParseOptimal(State& s, uint32_t begin, uint32_t end) {
+  uint32_t n = end - begin;
+  CollectMatches(s, begin, end);
+
+  CostModel model;
+  if (s.symbol_count > 0) {
+    ModelFromFrequencies(s.c_freq, s.p_freq, s.num_p, model);
+  } else if (s.have_last) {
+    ModelFromFrequencies(s.last_c_freq, s.last_p_freq, s.num_p, model);
+  } else {
+    DefaultModel(s.num_p, model);
+  }
+  ShortestPath(s, begin, end, model);
+  ReversePath(s, n);
+
+  // Second run: costs from this block so far plus what the first run chose here.
+  uint32_t c_freq[kNumC];
+  uint32_t p_freq[kMaxNumP];
+  std::memcpy(c_freq, s.c_freq, sizeof c_freq);
+  std::memcpy(p_freq, s.p_freq, sizeof p_freq);
+  CountPath(s, begin, n, c_freq, p_freq);
+  ModelFromFrequencies(c_freq, p_freq, s.num_p, model);
+  ShortestPath(s, begin, end, model);
+  ReversePath(s, n);
+
+  for (uint32_t i = 0; i < n; i += s.step_len[i]) {
+    if (s.step_len[i] == 1) {
+      AddLiteral(s, s.buf[begin + i]);
+    } else {
+      AddMatch(s, s.step_len[i], s.step_offset[i]);
+    }
+  }
+}
+
+// ---- Blocks and the buffer ----------------------------------------------------------------
+
+bool FlushBytes(State& s, ByteSink& out) {
+  std::vector<uint8_t>& bytes = s.bits.bytes();
+  if (bytes.empty())
+    return true;
+  if (!out.Write(bytes.data(), bytes.size())) {
+    s.failed = true;
+    return false;
+  }
+  s.written += bytes.size();
+  bytes.clear();
+  return true;
+}
+
+bool EmitBlock(State& s, ByteSink& out, bool last = false) {
+  if (s.symbol_count == 0)
+    return true;
+  BlockData block{s.symbols.get(), s.offsets.get(), s.symbol_count, s.c_freq,
+                  s.p_freq,        s.num_p,         s.p_bits};
+  if (!last) {
+    WriteBlock(block, s.bits);
+  } else {
+    // lhasa loses the last symbol of a stream whose final byte has no padding bits (tested),
+    // while libarchive refuses a whole padding byte: lengthen a table until the stream ends
+    // inside a byte.
+    BitWriter start = s.bits;
+    for (BlockPadding padding :
+         {BlockPadding::kNone, BlockPadding::kPTableZero, BlockPadding::kTTableZero}) {
+      s.bits = start;
+      block.padding = padding;
+      WriteBlock(block, s.bits);
+      if (s.bits.bit_phase() != 0)
+        break;
+    }
+  }
+  std::memcpy(s.last_c_freq, s.c_freq, sizeof s.c_freq);
+  std::memcpy(s.last_p_freq, s.p_freq, sizeof s.p_freq);
+  s.have_last = true;
+  std::memset(s.c_freq, 0, sizeof s.c_freq);
+  std::memset(s.p_freq, 0, sizeof s.p_freq);
+  s.symbol_count = 0;
+  s.match_count = 0;
+  s.bits.FlushWholeBytes();
+  return FlushBytes(s, out);
+}
+
+bool ParseSegment(State& s, uint32_t end, ByteSink& out) {
+  if (s.symbol_count + (end - s.pos) > kMaxBlockSymbols && !EmitBlock(s, out))
+    return false;
+  if (s.tuning.optimal) {
+    ParseOptimal(s, s.pos, end);
+  } else {
+    ParseLazy(s, s.pos, end);
+  }
+  s.pos = end;
+  if (s.symbol_count >= kBlockTarget)
+    return EmitBlock(s, out);
+  return true;
+}
+
+// Moves the buffer down by a multiple of the window, keeping more than a window of history,
+// so chain entries that drop to zero are out of reach for every later position.
+void Slide(State& s) {
+  if (s.pos <= s.window + 1)
+    return;
+  uint32_t delta = (s.pos - s.window - 1) / s.window * s.window;
+  if (delta == 0)
+    return;
+  std::memmove(s.buf.get(), s.buf.get() + delta, s.fill - delta);
+  s.fill -= delta;
+  s.pos -= delta;
+  s.finder.Rebase(delta);
+}
+
+}  // namespace
+
+struct LhEncoder::State : Encoder {};
+
+LhEncoder::LhEncoder(Method method) : state_(new (std::nothrow) State) {
+  if (state_)
+    state_->ok = Setup(*state_, method);
+}
+
+LhEncoder::~LhEncoder() = default;
+
+bool LhEncoder::Write(const uint8_t* data, size_t size, ByteSink& out) {
+  State* s = state_.get();
+  if (!s || !s->ok || s->failed || s->finished)
+    return false;
+  while (size > 0) {
+    if (s->fill == s->capacity)
+      Slide(*s);
+    size_t n = std::min<size_t>(size, s->capacity - s->fill);
+    std::memcpy(s->buf.get() + s->fill, data, n);
+    s->fill += static_cast<uint32_t>(n);
+    data += n;
+    size -= n;
+    while (s->fill >= s->pos + kSegment + kHashLookahead) {
+      if (!ParseSegment(*s, s->pos + kSegment, out))
+        return false;
+    }
+  }
+  return true;
+}
+
+bool LhEncoder::Finish(ByteSink& out) {
+  State* s = state_.get();
+  if (!s || !s->ok || s->failed || s->finished)
+    return false;
+  s->finished = true;
+  while (s->pos < s->fill) {
+    uint32_t end = std::min(s->fill, s->pos + kSegment);
+    if (!ParseSegment(*s, end, out))
+      return false;
+  }
+  if (!EmitBlock(*s, out, true))
+    return false;
+  s->bits.PadToByte();
+  return FlushBytes(*s, out);
+}
+
+uint64_t LhEncoder::compressed_size() const {
+  return state_ ? state_->written : 0;
+}
+
+}  // namespace lzh

@@ -1,0 +1,467 @@
+// "a" and "u": collect the matching files, decide member by member what changes, write the new
+// archive beside the old one, verify it, and only then put it in the old one's place.
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "archiver/codec/byte_stream.h"
+#include "archiver/command/command_internal.h"
+#include "archiver/format/archive_reader.h"
+#include "archiver/format/archive_writer.h"
+#include "archiver/format/result.h"
+
+namespace lzh {
+namespace {
+
+struct Candidate {
+  std::string full;  // path in the file system
+  FileInfo info;
+  NewMember member;
+};
+
+// What keeps a file out of the archive: the archive itself, its temporary file, the -jx paths.
+struct Exclusions {
+  std::unordered_set<std::string> keys;
+  std::vector<FileInfo> identities;  // of the archive and its temporary file, when they exist
+
+  bool Excludes(FileSystem& fs, const Candidate& c) const {
+    for (const FileInfo& id : identities) {
+      if (id.file_id != 0 && id.device == c.info.device && id.file_id == c.info.file_id) {
+        return true;
+      }
+    }
+    return keys.count(NativePathKey(fs, c.full)) != 0;
+  }
+};
+
+struct Walk {
+  FileSystem& fs;
+  const ParsedCommand& cmd;
+  const Exclusions& exclusions;
+  std::vector<Candidate>& found;
+  std::string& output;
+  int code = kOk;
+};
+
+void Collect(Walk& walk, const std::string& relative) {
+  FileSystem& fs = walk.fs;
+  std::string folder = relative.empty() ? walk.cmd.base : JoinPath(fs, walk.cmd.base, relative);
+  std::vector<FolderItem> items;
+  if (!fs.ListFolder(folder, items)) {
+    AppendError(walk.output, folder, kErrorWorkFile);
+    walk.code = kErrorWorkFile;
+    return;
+  }
+  std::sort(items.begin(), items.end(),
+            [](const FolderItem& x, const FolderItem& y) { return x.name < y.name; });
+  for (const FolderItem& item : items) {
+    Candidate c;
+    std::string child = relative.empty() ? item.name : JoinPath(fs, relative, item.name);
+    c.full = JoinPath(fs, walk.cmd.base, child);
+    c.info = item.info;
+    if (MatchesPattern(walk.cmd.pattern, item.name) && !walk.exclusions.Excludes(fs, c)) {
+      fs.ToArchivePath(child, c.member.path, c.member.unicode_path);
+      c.member.is_directory = item.info.is_directory;
+      c.member.attributes = item.info.attributes;
+      c.member.size = item.info.is_directory ? 0 : item.info.size;
+      c.member.mtime = item.info.mtime;
+      c.member.creation_filetime = item.info.creation_filetime;
+      c.member.write_filetime = item.info.write_filetime;
+      c.member.access_filetime = item.info.access_filetime;
+      walk.found.push_back(c);
+    }
+    if (item.info.is_directory && walk.cmd.recursive)
+      Collect(walk, child);
+  }
+}
+
+// The members of the archive as it is now; none when it does not exist yet.
+int ReadOldMembers(FileSystem& fs, const std::string& archive, std::vector<MemberHeader>& members,
+                   std::string& output) {
+  FileInfo info;
+  if (!fs.Stat(archive, info))
+    return kOk;
+  if (info.is_directory) {
+    AppendError(output, archive, kErrorArchiveOpen);
+    return kErrorArchiveOpen;
+  }
+  FILE* file = fs.Open(archive, "rb");
+  if (file == nullptr) {
+    AppendError(output, archive, kErrorArchiveOpen);
+    return kErrorArchiveOpen;
+  }
+  ArchiveReader reader(file);
+  int code = kOk;
+  for (;;) {
+    MemberHeader m;
+    bool end = false;
+    code = reader.Next(m, end);
+    if (code != kOk || end)
+      break;
+    members.push_back(m);
+  }
+  std::fclose(file);
+  if (code != kOk)
+    AppendError(output, archive, code);
+  return code;
+}
+
+enum class Step { kRaw, kFile, kFolder };
+
+struct PlanEntry {
+  Step step;
+  size_t index;  // into the old members (kRaw) or the candidates
+};
+
+struct TempArchive {
+  FileSystem& fs;
+  std::string path;
+  FILE* file = nullptr;
+  FILE* old = nullptr;        // the old archive, source of the raw copies
+  FILE* old_check = nullptr;  // a second handle on it, for the verification
+  bool committed = false;
+  bool file_created = false;
+  ~TempArchive() {
+    Close();
+    if (!committed && file_created)
+      fs.Remove(path);
+  }
+  void Close() {
+    if (file != nullptr)
+      std::fclose(file);
+    if (old != nullptr)
+      std::fclose(old);
+    if (old_check != nullptr)
+      std::fclose(old_check);
+    file = old = old_check = nullptr;
+  }
+};
+
+class ProgressBridge : public WriteProgress {
+ public:
+  ProgressBridge(CommandProgress& progress, FileSystem& fs) : progress_(progress), fs_(fs) {}
+  void OnMemberStarted(const NewMember& member) override {
+    std::string relative;
+    if (!fs_.FromArchivePath(member.path, member.unicode_path, relative))
+      relative = member.path;
+    progress_.SetCurrent(relative);
+  }
+  void OnBytesDone(uint64_t bytes) override { progress_.done_bytes += bytes; }
+
+ private:
+  CommandProgress& progress_;
+  FileSystem& fs_;
+};
+
+// Takes what is written and checks it against the bytes of another file from a given offset.
+class CompareSink : public ByteSink {
+ public:
+  CompareSink(FILE* expected, uint64_t offset) : expected_(expected) {
+    ok = SeekFile(expected_, offset);
+  }
+  bool Write(const uint8_t* data, size_t size) override {
+    while (ok && size > 0) {
+      size_t n = std::min(size, sizeof buffer_);
+      if (std::fread(buffer_, 1, n, expected_) != n || std::memcmp(buffer_, data, n) != 0) {
+        ok = false;
+        break;
+      }
+      count += n;
+      data += n;
+      size -= n;
+    }
+    return ok;
+  }
+  bool ok = true;
+  uint64_t count = 0;
+
+ private:
+  FILE* expected_;
+  uint8_t buffer_[65536];
+};
+
+struct Plan {
+  std::vector<MemberHeader> old;
+  std::vector<Candidate> found;
+  std::vector<PlanEntry> entries;
+  size_t written = 0;  // file and folder entries new in this run
+};
+
+// Reads the new archive back: every member in the planned order, new ones decoded (CRC checked),
+// copied ones byte for byte equal to the old archive.
+bool VerifyArchive(TempArchive& temp, const Plan& plan,
+                   const std::unordered_set<std::string>& skipped) {
+  if (!SeekFile(temp.file, 0))
+    return false;
+  ArchiveReader reader(temp.file);
+  for (const PlanEntry& e : plan.entries) {
+    if (e.step != Step::kRaw && skipped.count(plan.found[e.index].member.path) != 0)
+      continue;
+    MemberHeader m;
+    bool end = false;
+    if (reader.Next(m, end) != kOk || end)
+      return false;
+    if (e.step == Step::kRaw) {
+      const MemberHeader& was = plan.old[e.index];
+      uint64_t length = was.header_size + was.compressed_size;
+      if (m.header_size + m.compressed_size != length)
+        return false;
+      CompareSink sink(temp.old_check, was.header_offset);
+      if (reader.CopyRaw(m, sink) != kOk || !sink.ok || sink.count != length)
+        return false;
+      continue;
+    }
+    const NewMember& want = plan.found[e.index].member;
+    if (ArchivePathKey(m.path, m.unicode_path) != ArchivePathKey(want.path, want.unicode_path)) {
+      return false;
+    }
+    if (e.step == Step::kFolder) {
+      if (!m.is_directory)
+        return false;
+      continue;
+    }
+    NullSink sink;
+    if (reader.Extract(m, sink) != kOk || sink.count != want.size)
+      return false;
+  }
+  MemberHeader m;
+  bool end = false;
+  return reader.Next(m, end) == kOk && end;
+}
+
+int WriteArchive(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
+                 Plan& plan, std::string& output) {
+  TempArchive temp{fs, cmd.archive + "~", nullptr, nullptr, nullptr, false, false};
+  if (!plan.old.empty()) {
+    temp.old = fs.Open(cmd.archive, "rb");
+    temp.old_check = fs.Open(cmd.archive, "rb");
+    if (temp.old == nullptr || temp.old_check == nullptr) {
+      AppendError(output, cmd.archive, kErrorArchiveOpen);
+      return kErrorArchiveOpen;
+    }
+  }
+  temp.file = fs.Open(temp.path, "wb+");
+  if (temp.file == nullptr) {
+    AppendError(output, temp.path, kErrorArchiveOpen);
+    return kErrorArchiveOpen;
+  }
+  temp.file_created = true;
+
+  CommandProgress* progress = options.progress;
+  std::unique_ptr<ProgressBridge> bridge;
+  if (progress != nullptr) {
+    bridge = std::make_unique<ProgressBridge>(*progress, fs);
+    uint64_t total = 0;
+    for (const PlanEntry& e : plan.entries) {
+      if (e.step == Step::kFile)
+        total += plan.found[e.index].member.size;
+    }
+    progress->total_bytes = total;
+    progress->done_bytes = 0;
+  }
+  int code = kOk;
+  {
+    ArchiveWriter writer(temp.file, cmd.method, options.threads, bridge.get());
+    for (const PlanEntry& e : plan.entries) {
+      if (e.step == Step::kRaw) {
+        const MemberHeader& m = plan.old[e.index];
+        writer.AddRaw(temp.old, m.header_offset, m.header_size + m.compressed_size);
+      } else if (e.step == Step::kFolder) {
+        writer.AddDirectory(plan.found[e.index].member);
+      } else {
+        std::string full = plan.found[e.index].full;
+        writer.AddFile(plan.found[e.index].member, [&fs, full, progress]() -> FILE* {
+          if (progress != nullptr && progress->cancel)
+            return nullptr;
+          return fs.Open(full, "rb");
+        });
+      }
+    }
+    code = writer.Finish();
+    if (progress != nullptr && progress->cancel) {
+      output += "cancelled; the archive was left as it was\n";
+      return kErrorCancelled;
+    }
+    std::unordered_set<std::string> skipped(writer.skipped().begin(), writer.skipped().end());
+    if (code == kErrorWorkFile) {
+      for (const PlanEntry& e : plan.entries) {
+        if (e.step != Step::kRaw && skipped.count(plan.found[e.index].member.path) != 0) {
+          AppendError(output, plan.found[e.index].full, kErrorWorkFile);
+        }
+      }
+    } else if (code != kOk) {
+      AppendError(output, temp.path, code);
+      return code;
+    }
+    if (!VerifyArchive(temp, plan, skipped)) {
+      output += temp.path + ": the new archive did not read back correctly; the old one is kept\n";
+      return kErrorWrite;
+    }
+  }
+  bool flushed = fs.Flush(temp.file);
+  bool closed = std::fclose(temp.file) == 0;
+  temp.file = nullptr;
+  temp.Close();
+  if (!flushed || !closed || !fs.Replace(temp.path, cmd.archive)) {
+    AppendError(output, cmd.archive, kErrorWrite);
+    return kErrorWrite;
+  }
+  temp.committed = true;
+  return code;
+}
+
+// Finds the old member a candidate stands for, by name, case-insensitively for ASCII letters.
+class OldIndex {
+ public:
+  explicit OldIndex(const std::vector<MemberHeader>& old) {
+    for (size_t i = 0; i < old.size(); ++i) {
+      by_path_.emplace(ArchivePathKey(old[i].path, std::u16string()), i);
+      if (!old[i].unicode_path.empty()) {
+        by_unicode_.emplace(ArchivePathKey(std::string(), old[i].unicode_path), i);
+      }
+    }
+  }
+  const size_t* Find(const NewMember& m) const {
+    const auto& map = m.unicode_path.empty() ? by_path_ : by_unicode_;
+    auto it = map.find(ArchivePathKey(m.path, m.unicode_path));
+    return it == map.end() ? nullptr : &it->second;
+  }
+
+ private:
+  std::unordered_map<std::string, size_t> by_path_, by_unicode_;
+};
+
+bool Readable(FileSystem& fs, const std::string& path) {
+  FILE* f = fs.Open(path, "rb");
+  if (f == nullptr)
+    return false;
+  std::fclose(f);
+  return true;
+}
+
+// Decides for each candidate whether it is added, replaces its stored copy, or leaves it alone.
+int MakePlan(const ParsedCommand& cmd, FileSystem& fs, Plan& plan, std::string& output) {
+  int code = kOk;
+  OldIndex index(plan.old);
+  std::vector<long> replacement(plan.old.size(), -1);
+  std::vector<size_t> added;
+  std::unordered_set<std::string> taken;
+  for (size_t c = 0; c < plan.found.size(); ++c) {
+    const Candidate& cand = plan.found[c];
+    std::string key = ArchivePathKey(cand.member.path, cand.member.unicode_path);
+    if (!taken.insert(key).second) {
+      output += cand.full + ": another file has the same name but for letter case; left out\n";
+      code = kErrorWorkFile;
+      continue;
+    }
+    const size_t* old = index.Find(cand.member);
+    bool wanted;
+    if (old == nullptr) {
+      wanted = true;
+    } else if (cand.member.is_directory || plan.old[*old].is_directory) {
+      wanted = cand.member.is_directory != plan.old[*old].is_directory;
+    } else if (cmd.command == 'a') {
+      wanted = true;
+    } else {
+      const MemberHeader& m = plan.old[*old];
+      wanted = cand.info.mtime > m.mtime + TimeTolerance(m);
+    }
+    if (!wanted)
+      continue;
+    if (!cand.member.is_directory && !Readable(fs, cand.full)) {
+      AppendError(output, cand.full, kErrorWorkFile);
+      code = kErrorWorkFile;
+      continue;
+    }
+    if (old != nullptr && replacement[*old] < 0) {
+      replacement[*old] = static_cast<long>(c);
+    } else {
+      added.push_back(c);
+    }
+  }
+  for (size_t i = 0; i < plan.old.size(); ++i) {
+    if (replacement[i] < 0) {
+      plan.entries.push_back({Step::kRaw, i});
+    } else {
+      size_t c = static_cast<size_t>(replacement[i]);
+      plan.entries.push_back({plan.found[c].member.is_directory ? Step::kFolder : Step::kFile, c});
+      ++plan.written;
+    }
+  }
+  for (size_t c : added) {
+    plan.entries.push_back({plan.found[c].member.is_directory ? Step::kFolder : Step::kFile, c});
+    ++plan.written;
+  }
+  return code;
+}
+
+// The folder the archive goes into must be there already: it is never created on the way.
+bool StoreFolderExists(FileSystem& fs, const std::string& archive) {
+  size_t cut = archive.size();
+  while (cut > 0 && !fs.IsSeparator(archive[cut - 1]))
+    --cut;
+  if (cut == 0)
+    return true;  // the current folder
+  std::string folder = archive.substr(0, cut);
+  while (folder.size() > 1 && fs.IsSeparator(folder.back()) && folder[folder.size() - 2] != ':')
+    folder.pop_back();
+  FileInfo info;
+  return fs.Stat(folder, info) && info.is_directory;
+}
+
+}  // namespace
+
+int RunAddCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
+                  std::string& output) {
+  FileInfo base;
+  if (!fs.Stat(cmd.base, base) || !base.is_directory) {
+    AppendError(output, cmd.base, kErrorWorkFile);
+    return kErrorWorkFile;
+  }
+  if (!StoreFolderExists(fs, cmd.archive)) {
+    AppendError(output, cmd.archive, kErrorArchiveOpen);
+    return kErrorArchiveOpen;
+  }
+  Plan plan;
+  int code = ReadOldMembers(fs, cmd.archive, plan.old, output);
+  if (code != kOk)
+    return code;
+
+  Exclusions exclusions;
+  std::string temp = cmd.archive + "~";
+  exclusions.keys.insert(NativePathKey(fs, cmd.archive));
+  exclusions.keys.insert(NativePathKey(fs, temp));
+  for (const std::string& path : {cmd.archive, temp}) {
+    FileInfo info;
+    if (fs.Stat(path, info))
+      exclusions.identities.push_back(info);
+  }
+  for (const std::string& path : cmd.exclusions)
+    exclusions.keys.insert(NativePathKey(fs, path));
+
+  Walk walk{fs, cmd, exclusions, plan.found, output, kOk};
+  Collect(walk, std::string());
+  code = walk.code;
+  int plan_code = MakePlan(cmd, fs, plan, output);
+  if (code == kOk)
+    code = plan_code;
+
+  if (plan.written == 0) {
+    // Nothing would change: the archive stays as it is, not even rewritten.
+    output += "nothing to add; the archive is unchanged\n";
+    return code;
+  }
+  int write_code = WriteArchive(cmd, fs, options, plan, output);
+  if (write_code != kOk)
+    return write_code;
+  char summary[96];
+  std::snprintf(summary, sizeof summary, "%zu stored, %zu members in the archive\n", plan.written,
+                plan.entries.size());
+  output += summary;
+  return code;
+}
+
+}  // namespace lzh

@@ -1,0 +1,68 @@
+#pragma once
+// Pieces shared by the parts of the command interpreter (not part of its interface).
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "archiver/codec/method.h"
+#include "archiver/command/command.h"
+#include "archiver/command/file_system.h"
+#include "archiver/format/file_offset.h"
+#include "archiver/format/member.h"
+
+namespace lzh {
+
+struct ParsedCommand {
+  char command = 0;  // 'a', 'u', 'x', 'l' or 't'
+  Method method = kDefaultMethod;
+  int threads = -1;               // -1: as CommandOptions says
+  bool overwrite_always = false;  // x -c1
+  bool recursive = true;          // a/u -r0 turns it off
+  std::string archive;
+  std::string base;  // without its trailing separator
+  std::string pattern;
+  std::vector<std::string> exclusions;  // the paths of the -jx words
+};
+
+// Reads the words by position. Returns 0 or the code for the first word that does not fit.
+int ParseCommand(const std::vector<std::string>& words, const FileSystem& fs, ParsedCommand& cmd,
+                 std::string& output);
+
+int RunAddCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
+                  std::string& output);
+int RunExtractCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
+                      std::string& output);
+int RunListCommand(const ParsedCommand& cmd, FileSystem& fs, std::string& output);
+int RunTestCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
+                   std::string& output);
+
+// True for a Shift_JIS lead byte: the byte after it is the second half of one character.
+inline bool IsShiftJisLead(uint8_t c) {
+  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+// A key under which two archive paths are equal when they name the same member: ASCII letters
+// folded (never a trail byte), '\\' and '/' outside characters taken as separators, repeated and
+// trailing separators dropped. A unicode path, when there is one, decides instead.
+std::string ArchivePathKey(const std::string& path, const std::u16string& unicode_path);
+
+// The key of a path of the file system, through the file system's own conversion.
+std::string NativePathKey(FileSystem& fs, const std::string& path);
+
+// folder + separator + name, without doubling a separator.
+std::string JoinPath(const FileSystem& fs, const std::string& folder, const std::string& name);
+
+// A member path as a person reads it (components joined by '/').
+std::string DisplayPath(FileSystem& fs, const MemberHeader& member);
+
+// Keeps MS-DOS times from looking older or newer than they are: they have 2-second steps.
+inline int64_t TimeTolerance(const MemberHeader& member) {
+  return member.level <= 1 && member.write_filetime == 0 ? 2 : 0;
+}
+
+// Appends "<what>: <text of code>\n" to output.
+void AppendError(std::string& output, const std::string& what, int code);
+
+}  // namespace lzh

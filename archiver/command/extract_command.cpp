@@ -1,0 +1,369 @@
+// "x", "l" and "t": reading an archive. Extraction never writes outside the base folder and never
+// leaves a half-written file under a real name.
+
+#include <cinttypes>
+
+#include "archiver/codec/byte_stream.h"
+#include "archiver/command/command_internal.h"
+#include "archiver/format/archive_reader.h"
+#include "archiver/format/result.h"
+
+namespace lzh {
+namespace {
+
+// Cuts a path into its components at every byte that sep says is a separator.
+template <typename Text, typename IsSep>
+std::vector<Text> Components(const Text& path, IsSep sep) {
+  std::vector<Text> parts(1);
+  for (auto c : path) {
+    if (sep(c)) {
+      parts.emplace_back();
+    } else {
+      parts.back() += c;
+    }
+  }
+  return parts;
+}
+
+template <typename Text>
+bool HasUnsafeComponent(const std::vector<Text>& parts) {
+  for (const Text& p : parts) {
+    if (p.size() == 2 && p[0] == '.' && p[1] == '.')
+      return true;
+  }
+  const Text& first = parts.front();
+  bool letter = !first.empty() &&
+                ((first[0] >= 'A' && first[0] <= 'Z') || (first[0] >= 'a' && first[0] <= 'z'));
+  return letter && first.size() >= 2 && first[1] == ':';  // a drive
+}
+
+// Why a member must not be written, or null when it may be. Looks at the stored path, the unicode
+// path and the path of the file system it turns into, since any of them may carry the trick.
+const char* RefusalReason(const FileSystem& fs, const MemberHeader& m, bool converted,
+                          const std::string& relative) {
+  if (m.absolute)
+    return "absolute path";
+  if (!converted)
+    return "name cannot be represented here";
+  if (relative.empty() || (m.path.empty() && m.unicode_path.empty()))
+    return "empty name";
+  if (HasUnsafeComponent(Components(m.path, [](char c) { return c == kPathSeparator; })) ||
+      HasUnsafeComponent(
+          Components(m.unicode_path, [](char16_t c) { return c == u'\\' || c == u'/'; }))) {
+    return "'..' or a drive in the path";
+  }
+  if (fs.IsSeparator(relative[0]) || relative[0] == '\\')
+    return "absolute path";
+  auto native = Components(relative, [&fs](char c) { return fs.IsSeparator(c); });
+  if (HasUnsafeComponent(native))
+    return "'..' or a drive in the path";
+  return nullptr;
+}
+
+bool IsFolder(FileSystem& fs, const std::string& path) {
+  FileInfo info;
+  return fs.Stat(path, info) && info.is_directory;
+}
+
+bool MakeFolderTree(FileSystem& fs, const std::string& path, int depth = 0) {
+  if (IsFolder(fs, path))
+    return true;
+  if (depth > 4096)
+    return false;
+  size_t cut = path.size();
+  while (cut > 0 && !fs.IsSeparator(path[cut - 1]))
+    --cut;
+  while (cut > 1 && fs.IsSeparator(path[cut - 1]) && path[cut - 2] != ':')
+    --cut;
+  if (cut > 0 && cut < path.size() && !MakeFolderTree(fs, path.substr(0, cut), depth + 1)) {
+    return false;
+  }
+  return fs.MakeFolder(path) || IsFolder(fs, path);
+}
+
+// The folders above relative, below base (which exists).
+bool MakeParents(FileSystem& fs, const std::string& base, const std::string& relative) {
+  auto parts = Components(relative, [&fs](char c) { return fs.IsSeparator(c); });
+  std::string folder = base;
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    if (parts[i].empty())
+      continue;
+    folder = JoinPath(fs, folder, parts[i]);
+    if (!IsFolder(fs, folder) && !fs.MakeFolder(folder) && !IsFolder(fs, folder))
+      return false;
+  }
+  return true;
+}
+
+FileInfo InfoOf(const MemberHeader& m) {
+  FileInfo info;
+  info.is_directory = m.is_directory;
+  info.size = m.original_size;
+  info.mtime = m.mtime;
+  info.creation_filetime = m.creation_filetime;
+  info.write_filetime = m.write_filetime;
+  info.access_filetime = m.access_filetime;
+  info.attributes = m.attributes;
+  return info;
+}
+
+struct Extraction {
+  const ParsedCommand& cmd;
+  FileSystem& fs;
+  std::string& output;
+  int first_error = kOk;
+  unsigned extracted = 0, skipped = 0;
+  std::vector<std::pair<std::string, FileInfo>> folders;  // times set after their contents
+
+  void Fail(const std::string& what, int code) {
+    AppendError(output, what, code);
+    if (first_error == kOk)
+      first_error = code;
+  }
+};
+
+void ExtractFile(Extraction& x, ArchiveReader& reader, const MemberHeader& m,
+                 const std::string& target) {
+  FileSystem& fs = x.fs;
+  FileInfo existing;
+  if (fs.Stat(target, existing)) {
+    if (existing.is_directory)
+      return x.Fail(target, kErrorOpenForExtract);
+    if (!x.cmd.overwrite_always && m.mtime <= existing.mtime + TimeTolerance(m)) {
+      ++x.skipped;  // the file there is as new as the stored copy, or newer
+      return;
+    }
+    if (existing.attributes & 0x01)
+      return x.Fail(target, kErrorReadOnlyTarget);
+  }
+  std::string temp = target + "~x";
+  FILE* out = fs.Open(temp, "wb");
+  if (out == nullptr)
+    return x.Fail(target, kErrorOpenForExtract);
+  FileSink sink(out);
+  int code = reader.Extract(m, sink);
+  if (std::fclose(out) != 0 && code == kOk)
+    code = kErrorWrite;
+  if (code == kOk && !fs.Replace(temp, target))
+    code = kErrorWrite;
+  if (code != kOk) {
+    fs.Remove(temp);
+    return x.Fail(target, code);
+  }
+  fs.SetInfo(target, InfoOf(m));
+  ++x.extracted;
+}
+
+void ExtractMember(Extraction& x, ArchiveReader& reader, const MemberHeader& m) {
+  FileSystem& fs = x.fs;
+  std::string relative;
+  bool converted = fs.FromArchivePath(m.path, m.unicode_path, relative);
+  if (m.is_symlink) {
+    x.output += DisplayPath(fs, m) + ": symbolic link, skipped\n";
+    ++x.skipped;
+    return;
+  }
+  if (const char* why = RefusalReason(fs, m, converted, relative)) {
+    x.output += DisplayPath(fs, m) + ": refused (" + why + ")\n";
+    if (x.first_error == kOk)
+      x.first_error = kErrorHeaderBroken;
+    return;
+  }
+  while (!relative.empty() && fs.IsSeparator(relative.back()))
+    relative.pop_back();
+  auto parts = Components(relative, [&fs](char c) { return fs.IsSeparator(c); });
+  std::string target = JoinPath(fs, x.cmd.base, relative);
+  if (!MatchesPattern(x.cmd.pattern, parts.back()))
+    return;
+  for (const std::string& excluded : x.cmd.exclusions) {
+    if (NativePathKey(fs, excluded) == NativePathKey(fs, target))
+      return;
+  }
+  if (!MakeParents(fs, x.cmd.base, relative))
+    return x.Fail(target, kErrorMakeFolder);
+  if (m.is_directory) {
+    if (!IsFolder(fs, target) && !fs.MakeFolder(target))
+      return x.Fail(target, kErrorMakeFolder);
+    x.folders.emplace_back(target, InfoOf(m));
+    return;
+  }
+  ExtractFile(x, reader, m, target);
+}
+
+// Opens the archive and, when someone watches, counts the bytes to come.
+FILE* OpenArchive(FileSystem& fs, const std::string& archive, CommandProgress* progress) {
+  FileInfo info;
+  if (!fs.Stat(archive, info) || info.is_directory)
+    return nullptr;
+  FILE* file = fs.Open(archive, "rb");
+  if (file == nullptr || progress == nullptr)
+    return file;
+  ArchiveReader counter(file);
+  uint64_t total = 0;
+  for (;;) {
+    MemberHeader m;
+    bool end = false;
+    if (counter.Next(m, end) != kOk || end)
+      break;
+    total += m.original_size;
+  }
+  progress->total_bytes = total;
+  progress->done_bytes = 0;
+  if (!SeekFile(file, 0)) {
+    std::fclose(file);
+    return nullptr;
+  }
+  return file;
+}
+
+void Advance(CommandProgress* progress, FileSystem& fs, const MemberHeader& m) {
+  if (progress == nullptr)
+    return;
+  progress->SetCurrent(DisplayPath(fs, m));
+  progress->done_bytes += m.original_size;
+}
+
+void AppendTime(std::string& output, int64_t t) {
+  // Civil date from days since 1970-01-01 (proleptic Gregorian), in UTC.
+  int64_t days = t >= 0 ? t / 86400 : (t - 86399) / 86400;
+  int64_t secs = t - days * 86400;
+  int64_t z = days + 719468;
+  int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+  int64_t doe = z - era * 146097;
+  int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+  int64_t mp = (5 * doy + 2) / 153;
+  int64_t day = doy - (153 * mp + 2) / 5 + 1;
+  int64_t month = mp < 10 ? mp + 3 : mp - 9;
+  int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
+  if (year < 0 || year > 9999)
+    year = 0;
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", static_cast<int>(year),
+                static_cast<int>(month), static_cast<int>(day), static_cast<int>(secs / 3600),
+                static_cast<int>(secs / 60 % 60), static_cast<int>(secs % 60));
+  output += text;
+}
+
+}  // namespace
+
+int RunExtractCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
+                      std::string& output) {
+  FILE* file = OpenArchive(fs, cmd.archive, options.progress);
+  if (file == nullptr) {
+    AppendError(output, cmd.archive, kErrorArchiveOpen);
+    return kErrorArchiveOpen;
+  }
+  Extraction x{cmd, fs, output, kOk, 0, 0, {}};
+  if (!MakeFolderTree(fs, cmd.base)) {
+    std::fclose(file);
+    x.Fail(cmd.base, kErrorMakeFolder);
+    return x.first_error;
+  }
+  ArchiveReader reader(file);
+  for (;;) {
+    if (options.progress != nullptr && options.progress->cancel) {
+      x.Fail("cancelled", kErrorCancelled);
+      break;
+    }
+    MemberHeader m;
+    bool end = false;
+    int code = reader.Next(m, end);
+    if (code != kOk)
+      x.Fail(cmd.archive, code);
+    if (code != kOk || end)
+      break;
+    ExtractMember(x, reader, m);
+    Advance(options.progress, fs, m);
+  }
+  std::fclose(file);
+  for (size_t i = x.folders.size(); i-- > 0;)
+    fs.SetInfo(x.folders[i].first, x.folders[i].second);
+  char summary[80];
+  std::snprintf(summary, sizeof summary, "%u extracted, %u skipped\n", x.extracted, x.skipped);
+  output += summary;
+  return x.first_error;
+}
+
+int RunListCommand(const ParsedCommand& cmd, FileSystem& fs, std::string& output) {
+  FILE* file = OpenArchive(fs, cmd.archive, nullptr);
+  if (file == nullptr) {
+    AppendError(output, cmd.archive, kErrorArchiveOpen);
+    return kErrorArchiveOpen;
+  }
+  output += "Method   Original     Packed  Ratio  Modified (UTC)       Name\n";
+  ArchiveReader reader(file);
+  int code = kOk;
+  unsigned count = 0;
+  uint64_t original = 0, packed = 0;
+  for (;;) {
+    MemberHeader m;
+    bool end = false;
+    code = reader.Next(m, end);
+    if (code != kOk || end)
+      break;
+    char line[96];
+    double ratio = m.original_size == 0 ? 0.0 : 100.0 * m.compressed_size / m.original_size;
+    std::snprintf(line, sizeof line, "%.5s %10" PRIu64 " %10" PRIu64 " %5.1f%%  ",
+                  reinterpret_cast<const char*>(m.method_id), m.original_size, m.compressed_size,
+                  ratio);
+    output += line;
+    AppendTime(output, m.mtime);
+    output += "  " + DisplayPath(fs, m) + (m.is_directory ? "/" : "") + "\n";
+    ++count;
+    original += m.original_size;
+    packed += m.compressed_size;
+  }
+  std::fclose(file);
+  char total[96];
+  std::snprintf(total, sizeof total, "%u members, %" PRIu64 " bytes, %" PRIu64 " packed\n", count,
+                original, packed);
+  output += total;
+  if (code != kOk)
+    AppendError(output, cmd.archive, code);
+  return code;
+}
+
+int RunTestCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
+                   std::string& output) {
+  FILE* file = OpenArchive(fs, cmd.archive, options.progress);
+  if (file == nullptr) {
+    AppendError(output, cmd.archive, kErrorArchiveOpen);
+    return kErrorArchiveOpen;
+  }
+  ArchiveReader reader(file);
+  int first_error = kOk;
+  unsigned tested = 0;
+  for (;;) {
+    if (options.progress != nullptr && options.progress->cancel) {
+      if (first_error == kOk)
+        first_error = kErrorCancelled;
+      break;
+    }
+    MemberHeader m;
+    bool end = false;
+    int code = reader.Next(m, end);
+    if (code == kOk && !end && !m.is_directory && !m.is_symlink) {
+      NullSink sink;
+      code = reader.Extract(m, sink);
+      if (code != kOk)
+        AppendError(output, DisplayPath(fs, m), code);
+      ++tested;
+      Advance(options.progress, fs, m);
+    } else if (code != kOk) {
+      AppendError(output, cmd.archive, code);
+    }
+    if (code != kOk && first_error == kOk)
+      first_error = code;
+    if (end || (code != kOk && code != kErrorChecksum && code != kErrorHuffman))
+      break;
+  }
+  std::fclose(file);
+  char summary[64];
+  std::snprintf(summary, sizeof summary, "%u files tested, %s\n", tested,
+                first_error == kOk ? "all correct" : "errors found");
+  output += summary;
+  return first_error;
+}
+
+}  // namespace lzh

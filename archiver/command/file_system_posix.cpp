@@ -1,0 +1,177 @@
+// The file system of the native build: paths are the system's own bytes with '/'.
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "archiver/command/file_system.h"
+#include "archiver/format/member.h"
+
+namespace lzh {
+namespace {
+
+FileInfo InfoFromStat(const struct stat& st) {
+  FileInfo info;
+  info.is_directory = S_ISDIR(st.st_mode);
+  info.size = info.is_directory ? 0 : static_cast<uint64_t>(st.st_size);
+  info.mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
+  info.attributes = info.is_directory ? 0x10 : 0x20;
+  if ((st.st_mode & S_IWUSR) == 0)
+    info.attributes |= 0x01;  // read-only
+  info.device = static_cast<uint64_t>(st.st_dev);
+  info.file_id = static_cast<uint64_t>(st.st_ino);
+  return info;
+}
+
+void AppendUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// UTF-16 with '\\' separators as UTF-8 with '/'. False for broken surrogates or a NUL.
+bool Utf8FromUnicodePath(const std::u16string& in, std::string& out) {
+  out.clear();
+  for (size_t i = 0; i < in.size(); ++i) {
+    uint32_t c = in[i];
+    if (c == 0 || c == u'/')
+      return false;  // '/' inside a name would become a separator
+    if (c == u'\\') {
+      out += '/';
+      continue;
+    }
+    if (c >= 0xD800 && c <= 0xDBFF) {
+      if (i + 1 >= in.size() || in[i + 1] < 0xDC00 || in[i + 1] > 0xDFFF)
+        return false;
+      c = 0x10000 + ((c - 0xD800) << 10) + (in[++i] - 0xDC00);
+    } else if (c >= 0xDC00 && c <= 0xDFFF) {
+      return false;
+    }
+    AppendUtf8(out, c);
+  }
+  return true;
+}
+
+class PosixFileSystem : public FileSystem {
+ public:
+  char separator() const override { return '/'; }
+  bool IsSeparator(char c) const override { return c == '/'; }
+
+  bool ListFolder(const std::string& folder, std::vector<FolderItem>& items) override {
+    items.clear();
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr)
+      return false;
+    int fd = dirfd(dir);
+    while (struct dirent* entry = readdir(dir)) {
+      std::string name = entry->d_name;
+      if (name == "." || name == "..")
+        continue;
+      struct stat st;
+      if (fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        continue;
+      // Links are not followed, and devices, pipes and sockets are no files to keep.
+      if (!S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode))
+        continue;
+      items.push_back({name, InfoFromStat(st)});
+    }
+    closedir(dir);
+    return true;
+  }
+
+  bool Stat(const std::string& path, FileInfo& info) override {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0)
+      return false;
+    info = InfoFromStat(st);
+    return true;
+  }
+
+  FILE* Open(const std::string& path, const char* mode) override {
+    return std::fopen(path.c_str(), mode);
+  }
+
+  bool Flush(FILE* file) override { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
+
+  bool Replace(const std::string& from, const std::string& to) override {
+    if (std::rename(from.c_str(), to.c_str()) != 0)
+      return false;
+    // The rename itself lasts only once the folder holding both names is on the disk.
+    size_t slash = to.find_last_of('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash);
+    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0)
+      return false;
+    bool ok = fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot sync folders
+    close(fd);
+    return ok;
+  }
+
+  bool Remove(const std::string& path) override { return unlink(path.c_str()) == 0; }
+
+  bool MakeFolder(const std::string& path) override { return mkdir(path.c_str(), 0777) == 0; }
+
+  bool SetInfo(const std::string& path, const FileInfo& info) override {
+    struct timespec times[2];
+    int64_t access =
+        info.access_filetime != 0 ? UnixFromFiletime(info.access_filetime) : info.mtime;
+    times[0].tv_sec = static_cast<time_t>(access);
+    times[0].tv_nsec = 0;
+    times[1].tv_sec = static_cast<time_t>(info.mtime);
+    times[1].tv_nsec = 0;
+    bool ok = utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
+    if (!info.is_directory && (info.attributes & 0x01)) {
+      struct stat st;
+      ok = ok && stat(path.c_str(), &st) == 0 && chmod(path.c_str(), st.st_mode & 07555) == 0;
+    }
+    return ok;
+  }
+
+  void ToArchivePath(const std::string& relative, std::string& path,
+                     std::u16string& unicode_path) override {
+    path = relative;
+    for (char& c : path) {
+      if (c == '/')
+        c = kPathSeparator;
+    }
+    unicode_path.clear();
+  }
+
+  bool FromArchivePath(const std::string& path, const std::u16string& unicode_path,
+                       std::string& relative) override {
+    if (!unicode_path.empty())
+      return Utf8FromUnicodePath(unicode_path, relative);
+    relative = path;
+    for (char& c : relative) {
+      if (c == '/' || c == '\0')
+        return false;  // would split a name or cut the path short
+      if (c == kPathSeparator)
+        c = '/';
+    }
+    return true;
+  }
+};
+
+}  // namespace
+
+FileSystem& NativeFileSystem() {
+  static PosixFileSystem fs;
+  return fs;
+}
+
+}  // namespace lzh

@@ -1,0 +1,179 @@
+// The exports of UNLHA32.dll: one command line in, one result code out.
+
+#include <windows.h>
+
+#include <atomic>
+#include <new>
+#include <string>
+
+#include "archiver/command/command.h"
+#include "archiver/dll/file_system_win.h"
+#include "archiver/dll/progress_win.h"
+#include "archiver/dll/unlha32.h"
+#include "archiver/dll/wide_text_win.h"
+#include "archiver/format/result.h"
+
+namespace unlha32 {
+namespace {
+
+// A command that is still running after this long gets its progress window.
+constexpr ULONGLONG kProgressDelayMs = 500;
+constexpr DWORD kPollMs = 50;
+
+std::atomic<bool> g_busy{false};
+
+struct Job {
+  std::string command;  // UTF-8, as the interpreter reads Windows paths
+  lzh::CommandProgress progress;
+  std::string output;
+  int result = lzh::kErrorMemory;
+};
+
+int RunJob(Job& job) noexcept {
+  try {
+    lzh::CommandOptions options;
+    options.progress = &job.progress;
+    int result = lzh::RunCommand(job.command, WindowsFileSystem(), options, job.output);
+    // The program reads 1 to 4 as its own results: nothing but 0 and 0x8000 upwards may leave.
+    return result != 0 && result < 0x8000 ? lzh::kErrorCommand : result;
+  } catch (...) {
+    // Running out of memory (or of threads) is all the interpreter's standard library can throw.
+    return lzh::kErrorMemory;
+  }
+}
+
+DWORD WINAPI Worker(void* parameter) {
+  Job* job = static_cast<Job*>(parameter);
+  job->result = RunJob(*job);
+  return 0;
+}
+
+const wchar_t* ActivityOf(const std::string& command) {
+  size_t first = command.find_first_not_of(" \t");
+  char verb = first == std::string::npos ? '\0' : command[first];
+  switch (verb | 0x20) {
+    case 'a':
+    case 'u':
+      return L"圧縮中";
+    case 'x':
+    case 'e':
+      return L"解凍中";
+    case 't':
+      return L"検査中";
+    default:
+      return L"処理中";
+  }
+}
+
+struct QuitRequest {
+  bool seen = false;
+  int exit_code = 0;
+};
+
+// Dispatches what is queued for this thread. A WM_QUIT is kept for later: handing it to no one
+// would lose a quit the program asked for, and acting on it belongs to the program's own loop.
+void PumpMessages(QuitRequest& quit) {
+  MSG message;
+  while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+    if (message.message == WM_QUIT) {
+      quit.seen = true;
+      quit.exit_code = static_cast<int>(message.wParam);
+      continue;
+    }
+    TranslateMessage(&message);
+    DispatchMessageW(&message);
+  }
+}
+
+// Runs the job on a worker thread while the caller's messages keep flowing, so that its window
+// timers still fire during a long backup.
+void RunWithOwner(HWND owner, Job& job) {
+  HANDLE thread = CreateThread(nullptr, 0, Worker, &job, 0, nullptr);
+  if (thread == nullptr) {
+    job.result = RunJob(job);
+    return;
+  }
+  ULONGLONG start = GetTickCount64();
+  HWND window = nullptr;
+  bool window_tried = false;
+  QuitRequest quit;
+  for (;;) {
+    DWORD wait = MsgWaitForMultipleObjectsEx(1, &thread, kPollMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
+    if (wait == WAIT_OBJECT_0) {
+      break;
+    }
+    if (wait == WAIT_FAILED) {
+      WaitForSingleObject(thread, INFINITE);
+      break;
+    }
+    // The job lives on this stack: whatever happens here, the loop waits for the worker to end.
+    try {
+      PumpMessages(quit);
+      if (!window_tried && GetTickCount64() - start >= kProgressDelayMs &&
+          WaitForSingleObject(thread, 0) == WAIT_TIMEOUT) {
+        window_tried = true;
+        window = CreateProgressWindow(owner, ActivityOf(job.command), &job.progress);
+      }
+    } catch (...) {
+      window_tried = true;
+    }
+  }
+  CloseHandle(thread);
+  DestroyProgressWindow(window);
+  if (quit.seen) {
+    PostQuitMessage(quit.exit_code);
+  }
+}
+
+void WriteOutput(const Job& job, LPSTR output, DWORD output_size) {
+  std::string text = job.output;
+  if (text.empty() && job.result != 0) {
+    text = lzh::ResultText(job.result);
+  }
+  CopyCp932(Cp932FromWide(WideFromUtf8(text)), output, output_size);
+}
+
+int Execute(HWND owner, LPCSTR command_line, LPSTR output, DWORD output_size) {
+  Job job;
+  std::wstring wide;
+  if (command_line == nullptr || !WideFromCp932(command_line, wide)) {
+    job.result = lzh::kErrorCommand;
+    WriteOutput(job, output, output_size);
+    return job.result;
+  }
+  job.command = Utf8FromWide(wide);
+  if (owner != nullptr) {
+    RunWithOwner(owner, job);
+  } else {
+    job.result = RunJob(job);
+  }
+  WriteOutput(job, output, output_size);
+  return job.result;
+}
+
+}  // namespace
+}  // namespace unlha32
+
+extern "C" int WINAPI ArchiverCommand(HWND owner, LPCSTR command_line, LPSTR output,
+                                      DWORD output_size) {
+  if (output != nullptr && output_size > 0) {
+    output[0] = '\0';
+  }
+  bool idle = false;
+  if (!unlha32::g_busy.compare_exchange_strong(idle, true)) {
+    unlha32::CopyCp932(lzh::ResultText(lzh::kErrorBusy), output, output_size);
+    return lzh::kErrorBusy;
+  }
+  int result = lzh::kErrorMemory;
+  try {
+    result = unlha32::Execute(owner, command_line, output, output_size);
+  } catch (...) {
+    result = lzh::kErrorMemory;
+  }
+  unlha32::g_busy.store(false);
+  return result;
+}
+
+extern "C" BOOL WINAPI ArchiverBusy(void) {
+  return unlha32::g_busy.load() ? TRUE : FALSE;
+}

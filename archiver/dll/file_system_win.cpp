@@ -1,0 +1,310 @@
+#include "archiver/dll/file_system_win.h"
+
+#include <windows.h>
+
+#include <io.h>
+
+#include <cwchar>
+
+#include "archiver/dll/wide_text_win.h"
+#include "archiver/format/member.h"
+
+namespace unlha32 {
+namespace {
+
+// CreateDirectoryW refuses paths over MAX_PATH - 12 characters, the other calls over MAX_PATH - 1.
+constexpr size_t kLongPath = MAX_PATH - 12;
+constexpr uint16_t kDosAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                    FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY |
+                                    FILE_ATTRIBUTE_ARCHIVE;
+
+uint64_t FromFiletime(const FILETIME& ft) {
+  return (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
+}
+
+FILETIME ToFiletime(uint64_t value) {
+  FILETIME ft;
+  ft.dwLowDateTime = static_cast<DWORD>(value);
+  ft.dwHighDateTime = static_cast<DWORD>(value >> 32);
+  return ft;
+}
+
+lzh::FileInfo MakeInfo(DWORD attributes, DWORD size_high, DWORD size_low, const FILETIME& created,
+                       const FILETIME& accessed, const FILETIME& written) {
+  lzh::FileInfo info;
+  info.is_directory = (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  info.size = info.is_directory ? 0 : (static_cast<uint64_t>(size_high) << 32) | size_low;
+  info.creation_filetime = FromFiletime(created);
+  info.access_filetime = FromFiletime(accessed);
+  info.write_filetime = FromFiletime(written);
+  info.mtime = lzh::UnixFromFiletime(info.write_filetime);
+  info.attributes = static_cast<uint16_t>(attributes & kDosAttributes);
+  return info;
+}
+
+// Junctions and folder symbolic links are not followed: they can loop, and what they lead to is
+// backed up where it really lives.
+bool IsLinkedFolder(const WIN32_FIND_DATAW& data) {
+  if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 ||
+      (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    return false;
+  }
+  return data.dwReserved0 == IO_REPARSE_TAG_MOUNT_POINT ||
+         data.dwReserved0 == IO_REPARSE_TAG_SYMLINK;
+}
+
+bool IsDeviceName(const std::wstring& name) {
+  std::wstring stem = name.substr(0, name.find(L'.'));
+  for (wchar_t& c : stem) {
+    c = static_cast<wchar_t>(towupper(c));
+  }
+  static const wchar_t* const kDevices[] = {L"CON", L"PRN", L"AUX", L"NUL", L"CONIN$", L"CONOUT$"};
+  for (const wchar_t* device : kDevices) {
+    if (stem == device) {
+      return true;
+    }
+  }
+  bool numbered =
+      stem.size() == 4 && (stem.compare(0, 3, L"COM") == 0 || stem.compare(0, 3, L"LPT") == 0);
+  return numbered && stem[3] >= L'1' && stem[3] <= L'9';
+}
+
+// One name of an extracted path: nothing that climbs out, names a stream or a device, or that
+// Windows would silently change (a trailing dot or space).
+bool IsSafeComponent(const std::wstring& name) {
+  if (name.empty() || name == L"." || name == L"..") {
+    return false;
+  }
+  for (wchar_t c : name) {
+    if (c < 0x20 || std::wcschr(L"<>:\"/\\|?*", c) != nullptr) {
+      return false;
+    }
+  }
+  if (name.back() == L'.' || name.back() == L' ') {
+    return false;
+  }
+  return !IsDeviceName(name);
+}
+
+bool AppendComponent(const std::wstring& name, std::wstring& relative) {
+  if (!IsSafeComponent(name)) {
+    return false;
+  }
+  if (!relative.empty()) {
+    relative += L'\\';
+  }
+  relative += name;
+  return true;
+}
+
+class WindowsFileSystemImpl : public lzh::FileSystem {
+ public:
+  char separator() const override { return '\\'; }
+  bool IsSeparator(char c) const override { return c == '\\' || c == '/'; }
+
+  bool ListFolder(const std::string& folder, std::vector<lzh::FolderItem>& items) override {
+    items.clear();
+    std::string pattern = folder;
+    if (!pattern.empty() && !IsSeparator(pattern.back())) {
+      pattern += '\\';
+    }
+    pattern += '*';
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW(WindowsPath(pattern).c_str(), &data);
+    if (find == INVALID_HANDLE_VALUE) {
+      return GetLastError() == ERROR_FILE_NOT_FOUND;
+    }
+    do {
+      if (std::wcscmp(data.cFileName, L".") == 0 || std::wcscmp(data.cFileName, L"..") == 0 ||
+          IsLinkedFolder(data)) {
+        continue;
+      }
+      lzh::FolderItem item;
+      item.name = Utf8FromWide(data.cFileName);
+      item.info = MakeInfo(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow,
+                           data.ftCreationTime, data.ftLastAccessTime, data.ftLastWriteTime);
+      items.push_back(std::move(item));
+    } while (FindNextFileW(find, &data));
+    bool complete = GetLastError() == ERROR_NO_MORE_FILES;
+    FindClose(find);
+    return complete;
+  }
+
+  bool Stat(const std::string& path, lzh::FileInfo& info) override {
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(WindowsPath(path).c_str(), GetFileExInfoStandard, &data)) {
+      return false;
+    }
+    info = MakeInfo(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow,
+                    data.ftCreationTime, data.ftLastAccessTime, data.ftLastWriteTime);
+    return true;
+  }
+
+  FILE* Open(const std::string& path, const char* mode) override {
+    std::wstring wide_mode;
+    for (const char* m = mode; *m != '\0'; ++m) {
+      wide_mode += static_cast<wchar_t>(*m);
+    }
+    return _wfopen(WindowsPath(path).c_str(), wide_mode.c_str());
+  }
+
+  bool Flush(FILE* file) override {
+    if (std::fflush(file) != 0) {
+      return false;
+    }
+    return _commit(_fileno(file)) == 0;
+  }
+
+  bool Replace(const std::string& from, const std::string& to) override {
+    return MoveFileExW(WindowsPath(from).c_str(), WindowsPath(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+  }
+
+  bool Remove(const std::string& path) override {
+    std::wstring wide = WindowsPath(path);
+    if (DeleteFileW(wide.c_str())) {
+      return true;
+    }
+    DWORD attributes = GetFileAttributesW(wide.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+           RemoveDirectoryW(wide.c_str()) != 0;
+  }
+
+  bool MakeFolder(const std::string& path) override {
+    std::wstring wide = WindowsPath(path);
+    if (CreateDirectoryW(wide.c_str(), nullptr)) {
+      return true;
+    }
+    DWORD attributes = GetFileAttributesW(wide.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+  }
+
+  bool SetInfo(const std::string& path, const lzh::FileInfo& info) override {
+    std::wstring wide = WindowsPath(path);
+    // FILE_FLAG_BACKUP_SEMANTICS lets the same call open a folder.
+    HANDLE file = CreateFileW(wide.c_str(), FILE_WRITE_ATTRIBUTES,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      return false;
+    }
+    uint64_t write_time =
+        info.write_filetime != 0 ? info.write_filetime : lzh::FiletimeFromUnix(info.mtime);
+    FILETIME written = ToFiletime(write_time);
+    FILETIME created = ToFiletime(info.creation_filetime);
+    FILETIME accessed = ToFiletime(info.access_filetime);
+    bool ok = SetFileTime(file, info.creation_filetime != 0 ? &created : nullptr,
+                          info.access_filetime != 0 ? &accessed : nullptr, &written) != 0;
+    CloseHandle(file);
+    DWORD attributes = info.attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                          FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
+    if (attributes == 0) {
+      attributes = FILE_ATTRIBUTE_NORMAL;
+    }
+    return SetFileAttributesW(wide.c_str(), attributes) != 0 && ok;
+  }
+
+  void ToArchivePath(const std::string& relative, std::string& path,
+                     std::u16string& unicode_path) override {
+    path.clear();
+    unicode_path.clear();
+    std::wstring wide = WideFromUtf8(relative);
+    std::u16string full;
+    bool all_mapped = true;
+    size_t start = 0;
+    while (start <= wide.size()) {
+      size_t end = wide.find_first_of(L"\\/", start);
+      if (end == std::wstring::npos) {
+        end = wide.size();
+      }
+      std::wstring name = wide.substr(start, end - start);
+      start = end + 1;
+      if (name.empty()) {
+        continue;
+      }
+      bool mapped = true;
+      std::string narrow = Cp932FromWide(name, &mapped);
+      all_mapped = all_mapped && mapped;
+      if (!path.empty()) {
+        path += lzh::kPathSeparator;
+        full += lzh::kUnicodeSeparator;
+      }
+      path += narrow;
+      full.append(name.begin(), name.end());
+    }
+    if (!all_mapped) {
+      unicode_path = full;
+    }
+  }
+
+  bool FromArchivePath(const std::string& path, const std::u16string& unicode_path,
+                       std::string& relative) override {
+    std::wstring result;
+    if (!unicode_path.empty()) {
+      std::wstring wide(unicode_path.begin(), unicode_path.end());
+      size_t start = 0;
+      while (start <= wide.size()) {
+        size_t end = wide.find(static_cast<wchar_t>(lzh::kUnicodeSeparator), start);
+        if (end == std::wstring::npos) {
+          end = wide.size();
+        }
+        if (end > start && !AppendComponent(wide.substr(start, end - start), result)) {
+          return false;
+        }
+        start = end + 1;
+      }
+    } else {
+      size_t start = 0;
+      while (start <= path.size()) {
+        size_t end = path.find(lzh::kPathSeparator, start);
+        if (end == std::string::npos) {
+          end = path.size();
+        }
+        if (end > start) {
+          std::string bytes = path.substr(start, end - start);
+          std::wstring name;
+          // A name that is not valid code page 932 is still restored, with its odd bytes replaced.
+          if (!WideFromCp932(bytes, name)) {
+            name = WideFromCp932Lenient(bytes);
+          }
+          if (!AppendComponent(name, result)) {
+            return false;
+          }
+        }
+        start = end + 1;
+      }
+    }
+    if (result.empty()) {
+      return false;
+    }
+    relative = Utf8FromWide(result);
+    return true;
+  }
+};
+
+}  // namespace
+
+std::wstring WindowsPath(const std::string& path) {
+  std::wstring wide = WideFromUtf8(path);
+  if (wide.size() < kLongPath || wide.compare(0, 4, L"\\\\?\\") == 0) {
+    return wide;
+  }
+  DWORD length = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+  if (length == 0) {
+    return wide;
+  }
+  std::wstring full(length, L'\0');
+  length = GetFullPathNameW(wide.c_str(), length, full.data(), nullptr);
+  full.resize(length);
+  if (full.compare(0, 2, L"\\\\") == 0) {
+    return L"\\\\?\\UNC\\" + full.substr(2);
+  }
+  return L"\\\\?\\" + full;
+}
+
+lzh::FileSystem& WindowsFileSystem() {
+  static WindowsFileSystemImpl file_system;
+  return file_system;
+}
+
+}  // namespace unlha32

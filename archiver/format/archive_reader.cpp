@@ -1,0 +1,192 @@
+#include "archiver/format/archive_reader.h"
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+#include "archiver/codec/crc16.h"
+#include "archiver/codec/lh_codec.h"
+#include "archiver/format/file_offset.h"
+#include "archiver/format/header_read.h"
+#include "archiver/format/result.h"
+
+namespace lzh {
+namespace {
+
+// How far into a self-extracting program the archive may start.
+constexpr size_t kStubScan = 64 * 1024;
+constexpr size_t kCopyBuffer = 64 * 1024;
+
+// Passes the data on and keeps the CRC of everything that went through.
+class CrcSink : public ByteSink {
+ public:
+  explicit CrcSink(ByteSink& inner) : inner_(inner) {}
+  bool Write(const uint8_t* data, size_t size) override {
+    crc = UpdateCrc16(crc, data, size);
+    return inner_.Write(data, size);
+  }
+  uint16_t crc = 0;
+
+ private:
+  ByteSink& inner_;
+};
+
+bool LooksLikeMethod(const uint8_t* id) {
+  return id[0] == '-' && id[1] == 'l' && id[4] == '-';
+}
+
+int CopyBytes(ByteSource& in, uint64_t size, ByteSink& out) {
+  std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kCopyBuffer]);
+  if (!buffer)
+    return kErrorMemory;
+  while (size > 0) {
+    size_t want = size < kCopyBuffer ? static_cast<size_t>(size) : kCopyBuffer;
+    size_t got = in.Read(buffer.get(), want);
+    if (got == 0)
+      return kErrorArchiveRead;
+    if (!out.Write(buffer.get(), got))
+      return kErrorWrite;
+    size -= got;
+  }
+  return kOk;
+}
+
+int FromDecodeStatus(DecodeStatus s) {
+  switch (s) {
+    case DecodeStatus::kOk:
+      return kOk;
+    case DecodeStatus::kBrokenData:
+      return kErrorHuffman;
+    case DecodeStatus::kWriteFailed:
+      return kErrorWrite;
+    case DecodeStatus::kReadFailed:
+      return kErrorArchiveRead;
+    case DecodeStatus::kNoMemory:
+      return kErrorMemory;
+  }
+  return kErrorHuffman;
+}
+
+}  // namespace
+
+ArchiveReader::ArchiveReader(FILE* in) : in_(in) {}
+
+// Finds the first header: at offset 0, or inside a self-extracting program's first 64 KiB at a
+// method id whose header a checksum or CRC confirms.
+int ArchiveReader::Start() {
+  int64_t size = FileSize(in_);
+  if (size < 0 || !SeekFile(in_, 0))
+    return kErrorArchiveRead;
+  file_size_ = static_cast<uint64_t>(size);
+  uint8_t head[7] = {};
+  size_t got = std::fread(head, 1, sizeof head, in_);
+  if (got >= 1 && head[0] == 0)
+    return kOk;  // an empty archive: just the end mark
+  if (got < 2 || head[0] != 'M' || head[1] != 'Z') {
+    if (got > 0 && (got < 7 || !LooksLikeMethod(head + 2)))
+      return kErrorNotArchive;
+    return kOk;
+  }
+  std::unique_ptr<uint8_t[]> stub(new (std::nothrow) uint8_t[kStubScan]);
+  if (!stub || !SeekFile(in_, 0))
+    return kErrorArchiveRead;
+  size_t n = std::fread(stub.get(), 1, kStubScan, in_);
+  for (size_t p = 0; p + 7 <= n; ++p) {
+    if (!LooksLikeMethod(stub.get() + p + 2) || stub[p + 4] != 'h')
+      continue;
+    if (!SeekFile(in_, p))
+      return kErrorArchiveRead;
+    FileSource source(in_);
+    MemberHeader m;
+    bool end = false, verified = false;
+    std::vector<uint8_t> raw;
+    if (ReadMemberHeaderVerified(source, m, end, raw, verified) == kOk && !end && verified &&
+        m.method != Method::kUnknown) {
+      next_offset_ = p;
+      return kOk;
+    }
+  }
+  return kErrorNotArchive;
+}
+
+int ArchiveReader::Next(MemberHeader& member, bool& end) {
+  end = false;
+  try {
+    if (!started_) {
+      started_ = true;
+      int r = Start();
+      if (r != kOk) {
+        next_offset_ = UINT64_MAX;  // nothing more to read
+        return r;
+      }
+    }
+    if (next_offset_ == file_size_) {
+      end = true;  // the file ends at a member boundary, without the end mark
+      return kOk;
+    }
+    if (next_offset_ > file_size_)
+      return kErrorArchiveRead;
+    if (!SeekFile(in_, next_offset_))
+      return kErrorArchiveRead;
+    FileSource source(in_);
+    int r = ReadMemberHeader(source, member, end);
+    if (r != kOk || end) {
+      if (end)
+        next_offset_ = file_size_;
+      return r;
+    }
+    member.header_offset = next_offset_;
+    uint64_t data = next_offset_ + member.header_size;
+    // A member whose data runs past the end of the file is still listed; Extract and the next
+    // call of Next report the truncation.
+    if (member.compressed_size > file_size_ - data) {
+      next_offset_ = file_size_ + 1;
+    } else {
+      next_offset_ = data + member.compressed_size;
+    }
+    return kOk;
+  } catch (const std::bad_alloc&) {
+    return kErrorMemory;
+  }
+}
+
+int ArchiveReader::Extract(const MemberHeader& member, ByteSink& out) {
+  if (member.method == Method::kLhd)
+    return kOk;
+  if (member.method == Method::kUnknown)
+    return kErrorHeaderBroken;
+  uint64_t data = member.header_offset + member.header_size;
+  if (data > file_size_ || member.compressed_size > file_size_ - data)
+    return kErrorArchiveRead;
+  if (!SeekFile(in_, data))
+    return kErrorArchiveRead;
+  FileSource file(in_);
+  LimitedSource source(file, member.compressed_size);
+  CrcSink sink(out);
+  int r = kOk;
+  if (member.method == Method::kLh0) {
+    if (member.compressed_size != member.original_size)
+      return kErrorHeaderBroken;
+    r = CopyBytes(source, member.original_size, sink);
+  } else {
+    r = FromDecodeStatus(DecodeLh(member.method, source, member.original_size, sink));
+  }
+  if (r != kOk)
+    return r;
+  if (member.has_crc && sink.crc != member.crc)
+    return kErrorChecksum;
+  return kOk;
+}
+
+int ArchiveReader::CopyRaw(const MemberHeader& member, ByteSink& out) {
+  uint64_t size = member.header_size + member.compressed_size;
+  if (member.header_offset > file_size_ || size > file_size_ - member.header_offset) {
+    return kErrorArchiveRead;
+  }
+  if (!SeekFile(in_, member.header_offset))
+    return kErrorArchiveRead;
+  FileSource file(in_);
+  return CopyBytes(file, size, out);
+}
+
+}  // namespace lzh

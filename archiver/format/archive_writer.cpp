@@ -1,0 +1,605 @@
+// The ordered, parallel archive writer.
+//
+// Members are written strictly in the order they were added. The thread in Finish is the only one
+// that touches the archive file; it walks the members in order ("the head"). File members are
+// compressed by worker threads into small bounded spools; the writer drains the head member's
+// spool as it fills, so a huge file streams through at most a spool's worth of memory, while the
+// workers on later members fill their spools and then wait for their turn. When the head file has
+// no worker yet, the writer compresses it itself, straight into the archive.
+//
+// Data of a member whose sizes and CRC are not known yet goes behind a placeholder header of the
+// final length (the length depends only on the path and on whether the original size needs 64
+// bits), and the real header is written over it at the end.
+
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <new>
+#include <thread>
+
+#include "archiver/codec/lh_codec.h"
+#include "archiver/format/archive_writer.h"
+#include "archiver/format/result.h"
+#include "archiver/format/writer_job.h"
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace lzh {
+namespace {
+
+constexpr size_t kSpoolLimit = 1 << 20;  // per member waiting for its turn
+
+bool SeekFile(FILE* f, uint64_t pos) {
+#ifdef _WIN32
+  return _fseeki64(f, static_cast<__int64>(pos), SEEK_SET) == 0;
+#else
+  return fseeko(f, static_cast<off_t>(pos), SEEK_SET) == 0;
+#endif
+}
+
+uint64_t TellFile(FILE* f) {
+#ifdef _WIN32
+  __int64 p = _ftelli64(f);
+#else
+  off_t p = ftello(f);
+#endif
+  return p < 0 ? 0 : static_cast<uint64_t>(p);
+}
+
+bool TruncateFile(FILE* f, uint64_t size) {
+  if (std::fflush(f) != 0)
+    return false;
+#ifdef _WIN32
+  return _chsize_s(_fileno(f), static_cast<__int64>(size)) == 0;
+#else
+  return ftruncate(fileno(f), static_cast<off_t>(size)) == 0;
+#endif
+}
+
+enum class Kind { kFile, kDirectory, kRaw };
+
+struct Entry {
+  Kind kind = Kind::kFile;
+  size_t index = 0;
+  NewMember member;
+  std::function<FILE*()> open;
+  FILE* from = nullptr;
+  uint64_t offset = 0, length = 0;
+  size_t header_size = 0;  // of the final header, known in advance
+
+  // File members; guarded by State::mutex.
+  JobStatus status = JobStatus::kPending;
+  std::deque<std::vector<uint8_t>> chunks;
+  size_t queued = 0;
+  unsigned generation = 0;  // bumped when the spooled data is thrown away for -lh0-
+  JobResult result;
+};
+
+// Everything the writer shares between its threads.
+struct WriterState {
+  FILE* out = nullptr;
+  Method method = Method::kLh5;
+  WriteProgress* progress = nullptr;
+
+  std::mutex mutex;
+  std::condition_variable cv;
+  std::vector<std::unique_ptr<Entry>> entries;
+  size_t next_claim = 0;  // entries before it are taken or are no files
+  size_t head = 0;        // the entry the writer is at
+  bool writing = false;   // Finish runs, so head means something
+  bool closing = false;   // no more members will come
+  bool stop = false;      // a fatal error: everybody stops
+  size_t total_queued = 0;
+  size_t budget = kSpoolLimit;
+  int error = kOk;
+  std::vector<std::thread> workers;
+
+  // Used only by the writing thread.
+  uint64_t pos = 0;   // where the next byte of the archive goes
+  uint64_t high = 0;  // the furthest byte ever written, for the final truncation
+  std::vector<std::string> skipped;
+  bool finished = false;
+
+  // Records an error; a later fatal error replaces a left-out file, nothing replaces a fatal one.
+  void SetError(int code, bool fatal) {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (error == kOk || (fatal && error == kErrorWorkFile))
+      error = code;
+    if (fatal) {
+      stop = true;
+      cv.notify_all();
+    }
+  }
+  bool Stopped() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return stop;
+  }
+
+  bool Write(const uint8_t* data, size_t size) {
+    if (size == 0)
+      return true;
+    if (std::fwrite(data, 1, size, out) != size) {
+      SetError(kErrorWrite, true);
+      return false;
+    }
+    pos += size;
+    high = std::max(high, pos);
+    return true;
+  }
+  bool Write(const std::vector<uint8_t>& bytes) { return Write(bytes.data(), bytes.size()); }
+  bool SeekTo(uint64_t at) {
+    if (!SeekFile(out, at)) {
+      SetError(kErrorWrite, true);
+      return false;
+    }
+    pos = at;
+    return true;
+  }
+  void LeaveOut(const Entry& e, int code) {
+    skipped.push_back(e.member.path);
+    SetError(code, false);
+  }
+};
+
+using State = WriterState;
+
+// A worker's output: a bounded spool that the writer drains once the member is at the head.
+class SpoolOutput : public JobOutput {
+ public:
+  SpoolOutput(State& s, Entry& e) : s_(s), e_(e) { pending_.reserve(kJobChunk); }
+  bool Write(const uint8_t* data, size_t size) override {
+    while (size > 0) {
+      size_t n = std::min(size, kJobChunk - pending_.size());
+      pending_.insert(pending_.end(), data, data + n);
+      data += n;
+      size -= n;
+      if (pending_.size() == kJobChunk && !Push())
+        return false;
+    }
+    return true;
+  }
+  bool Flush() override { return pending_.empty() || Push(); }
+  bool Restart() override {
+    pending_.clear();
+    std::lock_guard<std::mutex> lock(s_.mutex);
+    s_.total_queued -= e_.queued;
+    e_.queued = 0;
+    e_.chunks.clear();
+    ++e_.generation;
+    s_.cv.notify_all();
+    return !s_.stop;
+  }
+
+ private:
+  bool Push() {
+    std::unique_lock<std::mutex> lock(s_.mutex);
+    s_.cv.wait(lock, [&] {
+      bool head = s_.writing && s_.head == e_.index;
+      return s_.stop || (e_.queued < kSpoolLimit && (head || s_.total_queued < s_.budget));
+    });
+    if (s_.stop)
+      return false;
+    size_t n = pending_.size();
+    e_.chunks.push_back(std::move(pending_));
+    e_.queued += n;
+    s_.total_queued += n;
+    s_.cv.notify_all();
+    lock.unlock();
+    pending_ = std::vector<uint8_t>();
+    pending_.reserve(kJobChunk);
+    return true;
+  }
+
+  State& s_;
+  Entry& e_;
+  std::vector<uint8_t> pending_;
+};
+
+// The writer's own output when it compresses the head member itself: straight into the archive.
+class DirectOutput : public JobOutput {
+ public:
+  DirectOutput(State& s, uint64_t data_start) : s_(s), data_start_(data_start) {}
+  bool Write(const uint8_t* data, size_t size) override { return s_.Write(data, size); }
+  bool Flush() override { return true; }
+  bool Restart() override { return s_.SeekTo(data_start_); }
+
+ private:
+  State& s_;
+  uint64_t data_start_;
+};
+
+JobContext ContextFor(State& s, const Entry& e) {
+  JobContext c;
+  c.member = &e.member;
+  c.open = &e.open;
+  c.method = s.method;
+  c.progress = s.progress;
+  c.stopped = [&s] { return s.Stopped(); };
+  return c;
+}
+
+// The next file that nobody compresses yet, marked as taken; null when there is none.
+Entry* ClaimLocked(State& s) {
+  while (!s.stop && s.next_claim < s.entries.size()) {
+    Entry* e = s.entries[s.next_claim++].get();
+    if (e && e->kind == Kind::kFile && e->status == JobStatus::kPending) {
+      e->status = JobStatus::kRunning;
+      return e;
+    }
+  }
+  return nullptr;
+}
+
+void WorkerLoop(State& s) {
+  std::unique_lock<std::mutex> lock(s.mutex);
+  for (;;) {
+    Entry* e = ClaimLocked(s);
+    if (!e) {
+      if (s.stop || s.closing)
+        return;
+      s.cv.wait(lock);
+      continue;
+    }
+    lock.unlock();
+    SpoolOutput out(s, *e);
+    JobResult r = RunFileJob(ContextFor(s, *e), out);
+    lock.lock();
+    if (r.status == JobStatus::kDone) {
+      e->result = r;
+      e->status = JobStatus::kDone;
+    } else {
+      s.total_queued -= e->queued;
+      e->queued = 0;
+      e->chunks.clear();
+      e->result = r;
+      e->status = JobStatus::kFailed;
+    }
+    s.cv.notify_all();
+  }
+}
+
+// Replaces the placeholder by the real header and moves behind the data.
+bool WriteFinalHeader(State& s, const Entry& e, uint64_t header_at, uint64_t data_start) {
+  const JobResult& r = e.result;
+  std::vector<uint8_t> header = BuildLevel2Header(e.member, r.method, r.compressed, r.crc);
+  if (header.size() != e.header_size || s.pos != data_start + r.compressed) {
+    s.SetError(kErrorWrite, true);  // cannot happen: sizes are checked by the job
+    return false;
+  }
+  return s.SeekTo(header_at) && s.Write(header) && s.SeekTo(data_start + r.compressed);
+}
+
+void HandleFailed(State& s, const Entry& e, uint64_t header_at, bool started) {
+  if (s.Stopped())
+    return;
+  if (e.result.error == kErrorMemory) {
+    s.SetError(kErrorMemory, true);
+    return;
+  }
+  if (started && !s.SeekTo(header_at))
+    return;
+  s.LeaveOut(e, e.result.error);
+}
+
+void CompressAtHead(State& s, Entry& e) {
+  uint64_t header_at = s.pos;
+  std::vector<uint8_t> placeholder(e.header_size, 0);
+  if (!s.Write(placeholder))
+    return;
+  DirectOutput out(s, s.pos);
+  uint64_t data_start = s.pos;
+  e.result = RunFileJob(ContextFor(s, e), out);
+  if (e.result.status != JobStatus::kDone) {
+    HandleFailed(s, e, header_at, true);
+    return;
+  }
+  WriteFinalHeader(s, e, header_at, data_start);
+}
+
+// Writes a member that a worker has finished or is still compressing.
+void DrainAtHead(State& s, Entry& e) {
+  uint64_t header_at = s.pos, data_start = s.pos;
+  bool started = false;
+  unsigned generation = 0;
+  std::unique_lock<std::mutex> lock(s.mutex);
+  for (;;) {
+    s.cv.wait(lock, [&] {
+      return s.stop || !e.chunks.empty() || e.status == JobStatus::kDone ||
+             e.status == JobStatus::kFailed;
+    });
+    if (s.stop)
+      return;
+    if (e.status == JobStatus::kFailed) {
+      lock.unlock();
+      HandleFailed(s, e, header_at, started);
+      return;
+    }
+    if (!started && e.status == JobStatus::kDone) {
+      // Finished while waiting for its turn: the whole data is in the spool, no placeholder.
+      std::deque<std::vector<uint8_t>> chunks = std::move(e.chunks);
+      e.chunks.clear();
+      s.total_queued -= e.queued;
+      e.queued = 0;
+      s.cv.notify_all();
+      lock.unlock();
+      std::vector<uint8_t> header =
+          BuildLevel2Header(e.member, e.result.method, e.result.compressed, e.result.crc);
+      if (!s.Write(header))
+        return;
+      for (const std::vector<uint8_t>& c : chunks) {
+        if (!s.Write(c))
+          return;
+      }
+      return;
+    }
+    if (e.chunks.empty()) {  // done, and everything has been written
+      bool restarted = e.generation != generation;
+      lock.unlock();
+      if (restarted && !s.SeekTo(data_start))
+        return;
+      WriteFinalHeader(s, e, header_at, data_start);
+      return;
+    }
+    std::vector<uint8_t> chunk = std::move(e.chunks.front());
+    e.chunks.pop_front();
+    e.queued -= chunk.size();
+    s.total_queued -= chunk.size();
+    unsigned chunk_generation = e.generation;
+    s.cv.notify_all();
+    lock.unlock();
+    if (!started) {
+      std::vector<uint8_t> placeholder(e.header_size, 0);
+      if (!s.Write(placeholder))
+        return;
+      data_start = s.pos;
+      generation = chunk_generation;
+      started = true;
+    }
+    if (chunk_generation != generation) {  // the compressed data gave way to stored data
+      if (!s.SeekTo(data_start))
+        return;
+      generation = chunk_generation;
+    }
+    if (!s.Write(chunk))
+      return;
+    lock.lock();
+  }
+}
+
+void WriteFileEntry(State& s, Entry& e) {
+  std::unique_lock<std::mutex> lock(s.mutex);
+  if (e.status == JobStatus::kPending) {
+    e.status = JobStatus::kRunning;
+    s.next_claim = std::max(s.next_claim, e.index + 1);
+    lock.unlock();
+    CompressAtHead(s, e);
+    return;
+  }
+  if (e.status == JobStatus::kFailed && e.result.error == kErrorPathTooLong) {
+    lock.unlock();
+    s.LeaveOut(e, kErrorPathTooLong);
+    return;
+  }
+  lock.unlock();
+  DrainAtHead(s, e);
+}
+
+void WriteDirectoryEntry(State& s, const Entry& e) {
+  if (s.progress)
+    s.progress->OnMemberStarted(e.member);
+  std::vector<uint8_t> header = BuildLevel2Header(e.member, Method::kLhd, 0, 0);
+  if (header.empty()) {
+    s.LeaveOut(e, kErrorPathTooLong);
+    return;
+  }
+  s.Write(header);
+}
+
+void WriteRawEntry(State& s, const Entry& e) {
+  if (!SeekFile(e.from, e.offset)) {
+    s.SetError(kErrorArchiveRead, true);
+    return;
+  }
+  std::vector<uint8_t> buffer(kJobChunk);
+  uint64_t left = e.length;
+  while (left > 0) {
+    size_t want = static_cast<size_t>(std::min<uint64_t>(left, buffer.size()));
+    size_t n = std::fread(buffer.data(), 1, want, e.from);
+    if (n != want) {
+      s.SetError(kErrorArchiveRead, true);
+      return;
+    }
+    if (!s.Write(buffer.data(), n))
+      return;
+    left -= n;
+  }
+}
+
+void WriteEntry(State& s, Entry& e) {
+  switch (e.kind) {
+    case Kind::kFile:
+      WriteFileEntry(s, e);
+      break;
+    case Kind::kDirectory:
+      WriteDirectoryEntry(s, e);
+      break;
+    case Kind::kRaw:
+      WriteRawEntry(s, e);
+      break;
+  }
+}
+
+void StartWorkers(State& s, int threads) {
+  if (threads <= 0)
+    threads = static_cast<int>(std::thread::hardware_concurrency());
+  if (threads <= 0)
+    threads = 1;
+  // The writing thread compresses too, so one thread fewer is started.
+  for (int i = 1; i < threads; ++i) {
+    try {
+      s.workers.emplace_back(WorkerLoop, std::ref(s));
+    } catch (...) {
+      break;  // no more threads: work with the ones there are
+    }
+  }
+  s.budget = (s.workers.size() + 1) * kSpoolLimit;
+}
+
+void StopWorkers(State& s) {
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.closing = true;
+    s.cv.notify_all();
+  }
+  for (std::thread& t : s.workers)
+    t.join();
+  s.workers.clear();
+}
+
+}  // namespace
+
+struct ArchiveWriter::State : WriterState {};
+
+ArchiveWriter::ArchiveWriter(FILE* out, Method method, int threads, WriteProgress* progress) {
+  try {
+    state_ = std::make_unique<State>();
+  } catch (...) {
+    return;  // every call then reports kErrorMemory
+  }
+  state_->out = out;
+  state_->method = method;
+  state_->progress = progress;
+  state_->pos = state_->high = TellFile(out);
+  StartWorkers(*state_, threads);
+}
+
+ArchiveWriter::~ArchiveWriter() {
+  if (!state_)
+    return;
+  if (!state_->finished) {
+    std::lock_guard<std::mutex> lock(state_->mutex);
+    state_->stop = true;  // abandoned: no end mark, just stop the workers
+  }
+  StopWorkers(*state_);
+}
+
+namespace {
+
+void AddEntry(State& s, std::unique_ptr<Entry> e) {
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.closing)
+    return;
+  e->index = s.entries.size();
+  s.entries.push_back(std::move(e));
+  s.cv.notify_all();
+}
+
+}  // namespace
+
+void ArchiveWriter::AddFile(const NewMember& member, std::function<FILE*()> open) {
+  if (!state_)
+    return;
+  try {
+    auto e = std::make_unique<Entry>();
+    e->kind = Kind::kFile;
+    e->member = member;
+    e->member.is_directory = false;
+    e->open = std::move(open);
+    e->header_size = BuildLevel2Header(e->member, Method::kLh0, member.size, 0).size();
+    if (e->header_size == 0) {
+      e->status = JobStatus::kFailed;
+      e->result.error = kErrorPathTooLong;
+    }
+    AddEntry(*state_, std::move(e));
+  } catch (...) {
+    state_->SetError(kErrorMemory, true);
+  }
+}
+
+void ArchiveWriter::AddDirectory(const NewMember& member) {
+  if (!state_)
+    return;
+  try {
+    auto e = std::make_unique<Entry>();
+    e->kind = Kind::kDirectory;
+    e->member = member;
+    e->member.is_directory = true;
+    AddEntry(*state_, std::move(e));
+  } catch (...) {
+    state_->SetError(kErrorMemory, true);
+  }
+}
+
+void ArchiveWriter::AddRaw(FILE* from, uint64_t offset, uint64_t length) {
+  if (!state_)
+    return;
+  try {
+    auto e = std::make_unique<Entry>();
+    e->kind = Kind::kRaw;
+    e->from = from;
+    e->offset = offset;
+    e->length = length;
+    AddEntry(*state_, std::move(e));
+  } catch (...) {
+    state_->SetError(kErrorMemory, true);
+  }
+}
+
+int ArchiveWriter::Finish() {
+  if (!state_)
+    return kErrorMemory;
+  State& s = *state_;
+  if (s.finished)
+    return s.error;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.closing = true;
+    s.writing = true;
+    s.cv.notify_all();
+  }
+  try {
+    for (size_t i = 0;; ++i) {
+      Entry* e = nullptr;
+      {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        if (s.stop || i >= s.entries.size())
+          break;
+        s.head = i;
+        e = s.entries[i].get();
+        s.cv.notify_all();  // a worker waiting with a full spool may now go on
+      }
+      WriteEntry(s, *e);
+      std::lock_guard<std::mutex> lock(s.mutex);
+      if (s.stop)
+        break;               // a worker may still hold the entry; it goes with the state
+      s.entries[i].reset();  // written: its spool and callbacks are no longer needed
+    }
+  } catch (const std::bad_alloc&) {
+    s.SetError(kErrorMemory, true);
+  } catch (...) {
+    s.SetError(kErrorWrite, true);
+  }
+  StopWorkers(s);
+  s.finished = true;
+  if (s.stop)
+    return s.error;
+  const uint8_t end_mark = 0;
+  if (s.Write(&end_mark, 1) && std::fflush(s.out) != 0)
+    s.SetError(kErrorWrite, true);
+  // A member left out, or stored after a failed compression, can leave bytes behind the end.
+  if (!s.stop && s.high > s.pos && !TruncateFile(s.out, s.pos))
+    s.SetError(kErrorWrite, true);
+  return s.error;
+}
+
+const std::vector<std::string>& ArchiveWriter::skipped() const {
+  static const std::vector<std::string> none;
+  return state_ ? state_->skipped : none;
+}
+
+}  // namespace lzh

@@ -1,0 +1,186 @@
+#include "archiver/format/writer_job.h"
+
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "archiver/codec/crc16.h"
+#include "archiver/codec/lh_codec.h"
+#include "archiver/format/result.h"
+
+namespace lzh {
+namespace {
+
+// Encoded streams this short are refused by libarchive; they are stored instead.
+constexpr uint64_t kMinEncoded = 8;
+
+enum class Pass { kDone, kNotSmaller, kSourceFailed, kStopped };
+
+struct FileCloser {
+  void operator()(FILE* f) const { std::fclose(f); }
+};
+using FilePtr = std::unique_ptr<FILE, FileCloser>;
+
+// Hands the encoder's output on and refuses it once it reaches the original size, so that a
+// member that does not shrink stops early and is stored instead.
+class LimitSink : public ByteSink {
+ public:
+  LimitSink(JobOutput& out, uint64_t limit) : out_(out), limit_(limit) {}
+  bool Write(const uint8_t* data, size_t size) override {
+    if (count_ + size >= limit_) {
+      too_big_ = true;
+      return false;
+    }
+    if (!out_.Write(data, size)) {
+      stopped_ = true;
+      return false;
+    }
+    count_ += size;
+    return true;
+  }
+  Pass Refused() const {
+    if (too_big_)
+      return Pass::kNotSmaller;
+    return stopped_ ? Pass::kStopped : Pass::kSourceFailed;
+  }
+  uint64_t count() const { return count_; }
+
+ private:
+  JobOutput& out_;
+  uint64_t limit_;
+  uint64_t count_ = 0;
+  bool too_big_ = false, stopped_ = false;
+};
+
+// Reports each original byte once, even when a member is read a second time to be stored.
+class Reporter {
+ public:
+  explicit Reporter(WriteProgress* progress) : progress_(progress) {}
+  void Reached(uint64_t position) {
+    if (!progress_ || position <= reported_)
+      return;
+    progress_->OnBytesDone(position - reported_);
+    reported_ = position;
+  }
+
+ private:
+  WriteProgress* progress_;
+  uint64_t reported_ = 0;
+};
+
+FILE* OpenSource(const JobContext& job) {
+  if (!job.open || !*job.open)
+    return nullptr;
+  return (*job.open)();
+}
+
+// Reads the whole source through consume, computing the CRC. The file must have exactly the size
+// it was added with: one that changed meanwhile is left out rather than stored inconsistently.
+template <typename Consume>
+Pass ReadAll(const JobContext& job, Reporter& reporter, uint16_t& crc, Consume consume) {
+  FilePtr file(OpenSource(job));
+  if (!file)
+    return Pass::kSourceFailed;
+  std::vector<uint8_t> buffer(kJobChunk);
+  const uint64_t expected = job.member->size;
+  uint64_t total = 0;
+  crc = 0;
+  for (;;) {
+    if (job.stopped && job.stopped())
+      return Pass::kStopped;
+    size_t n = std::fread(buffer.data(), 1, buffer.size(), file.get());
+    if (n == 0)
+      break;
+    total += n;
+    if (total > expected)
+      return Pass::kSourceFailed;
+    crc = UpdateCrc16(crc, buffer.data(), n);
+    reporter.Reached(total);
+    Pass p = consume(buffer.data(), n);
+    if (p != Pass::kDone)
+      return p;
+  }
+  if (std::ferror(file.get()) || total != expected)
+    return Pass::kSourceFailed;
+  return Pass::kDone;
+}
+
+Pass Encode(const JobContext& job, JobOutput& out, Reporter& reporter, JobResult& r) {
+  LhEncoder encoder(job.method);
+  LimitSink sink(out, job.member->size);
+  Pass p = ReadAll(job, reporter, r.crc, [&](const uint8_t* data, size_t size) {
+    return encoder.Write(data, size, sink) ? Pass::kDone : sink.Refused();
+  });
+  if (p != Pass::kDone)
+    return p;
+  if (!encoder.Finish(sink))
+    return sink.Refused();
+  if (sink.count() < kMinEncoded)
+    return Pass::kNotSmaller;
+  if (!out.Flush())
+    return Pass::kStopped;
+  r.compressed = sink.count();
+  return Pass::kDone;
+}
+
+Pass Store(const JobContext& job, JobOutput& out, Reporter& reporter, JobResult& r) {
+  Pass p = ReadAll(job, reporter, r.crc, [&](const uint8_t* data, size_t size) {
+    return out.Write(data, size) ? Pass::kDone : Pass::kStopped;
+  });
+  if (p == Pass::kDone && !out.Flush())
+    p = Pass::kStopped;
+  r.compressed = job.member->size;
+  return p;
+}
+
+bool Encodes(Method m) {
+  return m == Method::kLh5 || m == Method::kLh6 || m == Method::kLh7;
+}
+
+JobResult Run(const JobContext& job, JobOutput& out) {
+  JobResult r;
+  if (job.progress)
+    job.progress->OnMemberStarted(*job.member);
+  Reporter reporter(job.progress);
+  Pass p = Pass::kNotSmaller;
+  if (Encodes(job.method) && job.member->size >= kStoreBelow) {
+    p = Encode(job, out, reporter, r);
+    r.method = job.method;
+    if (p == Pass::kNotSmaller && !out.Restart())
+      p = Pass::kStopped;
+  }
+  if (p == Pass::kNotSmaller) {
+    r.method = Method::kLh0;
+    p = Store(job, out, reporter, r);
+  }
+  switch (p) {
+    case Pass::kDone:
+      r.status = JobStatus::kDone;
+      break;
+    case Pass::kSourceFailed:
+      r.error = kErrorWorkFile;
+      break;
+    default:
+      r.error = 0;
+      break;
+  }
+  return r;
+}
+
+}  // namespace
+
+JobResult RunFileJob(const JobContext& job, JobOutput& out) {
+  try {
+    return Run(job, out);
+  } catch (const std::bad_alloc&) {
+    JobResult r;
+    r.error = kErrorMemory;
+    return r;
+  } catch (...) {
+    JobResult r;  // a callback of the caller threw: treat the file as unreadable
+    r.error = kErrorWorkFile;
+    return r;
+  }
+}
+
+}  // namespace lzh

@@ -1,0 +1,51 @@
+#pragma once
+// Compressing one file member for the archive writer: read, CRC, encode, and fall back to -lh0-
+// when the encoded data would not be smaller. Where the bytes go is up to the JobOutput.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+
+#include "archiver/codec/method.h"
+#include "archiver/format/archive_writer.h"
+
+namespace lzh {
+
+constexpr size_t kJobChunk = 64 * 1024;
+// Smaller files are stored: they never shrink, and libarchive refuses encoded streams under 8
+// bytes.
+constexpr uint64_t kStoreBelow = 16;
+
+enum class JobStatus { kPending, kRunning, kDone, kFailed };
+
+struct JobResult {
+  JobStatus status = JobStatus::kFailed;
+  Method method = Method::kLh0;
+  uint64_t compressed = 0;
+  uint16_t crc = 0;
+  int error = 0;  // when failed: kErrorWorkFile (left out), kErrorMemory, or 0 when stopped
+};
+
+class JobOutput {
+ public:
+  virtual ~JobOutput() = default;
+  // Each returns false when the whole write has to stop (the archive cannot be written).
+  virtual bool Write(const uint8_t* data, size_t size) = 0;
+  virtual bool Flush() = 0;
+  // Throws away everything written for this member; the stored data follows.
+  virtual bool Restart() = 0;
+};
+
+struct JobContext {
+  const NewMember* member = nullptr;
+  const std::function<FILE*()>* open = nullptr;
+  Method method = Method::kLh5;
+  WriteProgress* progress = nullptr;
+  std::function<bool()> stopped;
+};
+
+// Never throws.
+JobResult RunFileJob(const JobContext& job, JobOutput& out);
+
+}  // namespace lzh

@@ -1,0 +1,50 @@
+// Archive bytes in: list every member, then extract each into a bounded memory sink and copy it
+// raw. Nothing may crash, hang or allocate beyond the reader's fixed bounds.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+#include "archiver/codec/byte_stream.h"
+#include "archiver/format/archive_reader.h"
+#include "archiver/format/result.h"
+
+namespace {
+
+constexpr size_t kOutputLimit = 16 << 20;
+constexpr int kMaxMembers = 1000;
+
+void Walk(const uint8_t* data, size_t size, bool extract) {
+  FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "rb");
+  if (!file)
+    return;
+  lzh::ArchiveReader reader(file);
+  for (int i = 0; i < kMaxMembers; ++i) {
+    lzh::MemberHeader member;
+    bool end = false;
+    int r = reader.Next(member, end);
+    if (r != lzh::kOk || end)
+      break;
+    if (!extract)
+      continue;
+    lzh::MemorySink out(kOutputLimit);
+    r = reader.Extract(member, out);
+    if (r == lzh::kOk && out.bytes.size() != member.original_size && !member.is_directory &&
+        !member.is_symlink) {
+      __builtin_trap();  // a member reported good must have its full size
+    }
+    lzh::MemorySink raw(kOutputLimit);
+    reader.CopyRaw(member, raw);
+  }
+  std::fclose(file);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0)
+    return 0;  // fmemopen refuses an empty buffer
+  Walk(data, size, false);
+  Walk(data, size, true);
+  return 0;
+}

@@ -1,0 +1,88 @@
+#pragma once
+// Helpers shared by the archiver's tests: a scratch folder that cleans up after itself, whole-file
+// reads, and the shared test data found next to the source tree.
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <system_error>
+#include <vector>
+
+namespace lzh::test {
+
+// A fresh empty folder under the system's temporary folder, removed with everything in it.
+class ScratchDir {
+ public:
+  ScratchDir() {
+    std::random_device seed;
+    std::filesystem::path base = std::filesystem::temp_directory_path();
+    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
+      std::filesystem::path candidate = base / ("lzh-test-" + std::to_string(seed()));
+      std::error_code error;
+      if (std::filesystem::create_directory(candidate, error))
+        path_ = candidate;
+    }
+  }
+  ~ScratchDir() {
+    std::error_code ignored;
+    if (!path_.empty())
+      std::filesystem::remove_all(path_, ignored);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+
+  bool ok() const { return !path_.empty(); }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+inline bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes) {
+  bytes.clear();
+  FILE* f = std::fopen(path.string().c_str(), "rb");
+  if (!f)
+    return false;
+  uint8_t buffer[65536];
+  size_t n;
+  while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+    bytes.insert(bytes.end(), buffer, buffer + n);
+  bool ok = !std::ferror(f);
+  std::fclose(f);
+  return ok;
+}
+
+inline bool WriteWholeFile(const std::filesystem::path& path, const std::vector<uint8_t>& bytes) {
+  FILE* f = std::fopen(path.string().c_str(), "wb");
+  if (!f)
+    return false;
+  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+// The shared folder beside the repository ($KELVANE_SOURCE_DIR/../shared), empty when unknown.
+inline std::filesystem::path SharedDir() {
+  const char* source = std::getenv("KELVANE_SOURCE_DIR");
+  if (!source || !*source)
+    return {};
+  std::filesystem::path shared = std::filesystem::path(source) / ".." / "shared";
+  std::error_code error;
+  if (!std::filesystem::is_directory(shared, error))
+    return {};
+  return shared;
+}
+
+// The LZH test archives, empty when absent.
+inline std::filesystem::path CorpusDir() {
+  std::filesystem::path shared = SharedDir();
+  if (shared.empty())
+    return {};
+  std::error_code error;
+  std::filesystem::path corpus = shared / "lzh-corpus";
+  return std::filesystem::is_directory(corpus, error) ? corpus : std::filesystem::path{};
+}
+
+}  // namespace lzh::test

@@ -1,0 +1,227 @@
+#pragma once
+// Shared by the Wine tests of UNLHA32.dll: loading it by ordinal, scratch folders with Japanese
+// names, and command lines built the way the program builds them.
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+
+#include "archiver/dll/unlha32.h"
+
+namespace unlha32_test {
+
+struct Archiver {
+  HMODULE module = nullptr;
+  unlha32::CommandFunction command = nullptr;
+  unlha32::BusyFunction busy = nullptr;
+};
+
+// The DLL sits beside the test executable, as it sits beside the program.
+inline const Archiver& LoadArchiver() {
+  static Archiver archiver = [] {
+    Archiver a;
+    a.module = LoadLibraryW(L"UNLHA32.dll");
+    if (a.module != nullptr) {
+      a.command = reinterpret_cast<unlha32::CommandFunction>(reinterpret_cast<void*>(
+          GetProcAddress(a.module, MAKEINTRESOURCEA(unlha32::kCommandOrdinal))));
+      a.busy = reinterpret_cast<unlha32::BusyFunction>(reinterpret_cast<void*>(
+          GetProcAddress(a.module, MAKEINTRESOURCEA(unlha32::kBusyOrdinal))));
+    }
+    return a;
+  }();
+  return archiver;
+}
+
+inline int RunArchiver(HWND owner, const std::string& line) {
+  char output[64];
+  return LoadArchiver().command(owner, line.c_str(), output, sizeof(output));
+}
+
+inline std::string Cp932(const std::wstring& text) {
+  int length = WideCharToMultiByte(932, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                   nullptr, nullptr);
+  std::string narrow(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(932, 0, text.data(), static_cast<int>(text.size()), narrow.data(), length,
+                      nullptr, nullptr);
+  return narrow;
+}
+
+// The command lines of the program, from the same templates.
+inline std::string BackupLine(const char* verb, const std::wstring& store,
+                              const std::wstring& title, const std::wstring& backup,
+                              const char* pattern, const std::string& exclusion = "") {
+  char line[2048];
+  std::string format = std::string(verb) + " -d1r1 \"%s\\%s.lzh\" \"%s\\\" %s%s";
+  std::snprintf(line, sizeof(line), format.c_str(), Cp932(store).c_str(), Cp932(title).c_str(),
+                Cp932(backup).c_str(), pattern, exclusion.c_str());
+  return line;
+}
+
+inline std::string RestoreLine(const char* update_switch, const std::wstring& store,
+                               const std::wstring& title, const std::wstring& backup) {
+  char line[2048];
+  std::string format = std::string("x ") + update_switch + " \"%s\\%s.lzh\" \"%s\\\" *.*";
+  std::snprintf(line, sizeof(line), format.c_str(), Cp932(store).c_str(), Cp932(title).c_str(),
+                Cp932(backup).c_str());
+  return line;
+}
+
+inline void RemoveTree(const std::wstring& folder) {
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      std::wstring name = data.cFileName;
+      if (name == L"." || name == L"..") {
+        continue;
+      }
+      std::wstring path = folder + L"\\" + name;
+      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(path);
+      } else {
+        DeleteFileW(path.c_str());
+      }
+    } while (FindNextFileW(find, &data));
+    FindClose(find);
+  }
+  RemoveDirectoryW(folder.c_str());
+}
+
+// A fresh folder under the temporary folder, removed with everything in it.
+class ScratchFolder {
+ public:
+  ScratchFolder() {
+    static int count = 0;
+    wchar_t temp[MAX_PATH];
+    GetTempPathW(MAX_PATH, temp);
+    path_ = std::wstring(temp) + L"kelvane-dll-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
+            std::to_wstring(++count);
+    CreateDirectoryW(path_.c_str(), nullptr);
+  }
+  ~ScratchFolder() { RemoveTree(path_); }
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+  const std::wstring& path() const { return path_; }
+
+ private:
+  std::wstring path_;
+};
+
+// Writes a file, making its folders first.
+inline bool WriteBytes(const std::wstring& path, const std::string& bytes) {
+  size_t first = path.compare(0, 4, L"\\\\?\\") == 0 ? 7 : 3;  // past the drive's backslash
+  for (size_t at = path.find(L'\\', first); at != std::wstring::npos;
+       at = path.find(L'\\', at + 1)) {
+    CreateDirectoryW(path.substr(0, at).c_str(), nullptr);
+  }
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  DWORD written = 0;
+  bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+            written == bytes.size();
+  CloseHandle(file);
+  return ok;
+}
+
+inline std::string ReadBytes(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return "<missing>";
+  }
+  std::string bytes;
+  char buffer[65536];
+  DWORD got = 0;
+  while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) {
+    bytes.append(buffer, got);
+  }
+  CloseHandle(file);
+  return bytes;
+}
+
+inline bool Exists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+// Moves a file's modification time by seconds from now.
+inline void SetAge(const std::wstring& path, long long seconds_from_now) {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER value;
+  value.LowPart = now.dwLowDateTime;
+  value.HighPart = now.dwHighDateTime;
+  value.QuadPart += static_cast<ULONGLONG>(seconds_from_now * 10000000ll);
+  FILETIME time = {value.LowPart, value.HighPart};
+  HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  SetFileTime(file, nullptr, nullptr, &time);
+  CloseHandle(file);
+}
+
+// Every file below folder by its relative path, with its bytes.
+inline void Snapshot(const std::wstring& folder, const std::wstring& prefix,
+                     std::map<std::wstring, std::string>& files) {
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE) {
+    return;
+  }
+  do {
+    std::wstring name = data.cFileName;
+    if (name == L"." || name == L"..") {
+      continue;
+    }
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      Snapshot(folder + L"\\" + name, prefix + name + L"\\", files);
+    } else {
+      files[prefix + name] = ReadBytes(folder + L"\\" + name);
+    }
+  } while (FindNextFileW(find, &data));
+  FindClose(find);
+}
+
+inline std::map<std::wstring, std::string> Snapshot(const std::wstring& folder) {
+  std::map<std::wstring, std::string> files;
+  Snapshot(folder, L"", files);
+  return files;
+}
+
+// Bytes that compress, but not to nothing: words of a small vocabulary in a pseudo-random order.
+inline std::string SampleText(size_t size, unsigned seed) {
+  static const char* const kWords[] = {"backup ", "archive ", "schedule ", "folder ", "\r\n",
+                                       "0123 ",   "Kelvane ", "data ",     "lzh ",    "file "};
+  std::string text;
+  text.reserve(size + 16);
+  unsigned state = seed;
+  while (text.size() < size) {
+    state = state * 1103515245u + 12345u;
+    text += kWords[(state >> 16) % 10];
+    if ((state >> 8) % 7 == 0) {
+      text += static_cast<char>('A' + (state >> 20) % 26);
+    }
+  }
+  text.resize(size);
+  return text;
+}
+
+// A Unix path from the environment as Wine shows it (drive Z: is the Unix root).
+inline std::wstring WinePathFromEnv(const wchar_t* name) {
+  const wchar_t* value = _wgetenv(name);
+  if (value == nullptr || value[0] == L'\0') {
+    return std::wstring();
+  }
+  std::wstring path = value[0] == L'/' ? L"Z:" : L"";
+  for (const wchar_t* c = value; *c != L'\0'; ++c) {
+    path += *c == L'/' ? L'\\' : *c;
+  }
+  return path;
+}
+
+}  // namespace unlha32_test

@@ -1,0 +1,265 @@
+// The archive writer: order, byte-identical output whatever the thread count, files that cannot be
+// read, archives that cannot be written, raw copies and progress.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "archiver/format/archive_reader.h"
+#include "archiver/format/archive_writer.h"
+#include "archiver/format/result.h"
+#include "archiver/tests/writer_test_tree.h"
+
+namespace lzh {
+namespace {
+
+using test::TreeItem;
+
+struct Written {
+  int result = -1;
+  std::vector<std::string> skipped;
+  std::vector<uint8_t> bytes;
+};
+
+// Runs a writer on a fresh archive file; add puts the members in.
+template <typename Add>
+Written WriteArchive(const std::string& archive, Method method, int threads, Add add,
+                     WriteProgress* progress = nullptr) {
+  Written w;
+  FILE* out = std::fopen(archive.c_str(), "wb+");
+  if (!out)
+    return w;
+  {
+    ArchiveWriter writer(out, method, threads, progress);
+    add(writer);
+    w.result = writer.Finish();
+    w.skipped = writer.skipped();
+  }
+  std::fclose(out);
+  w.bytes = test::ReadBytes(archive);
+  return w;
+}
+
+struct ReadMember {
+  MemberHeader header;
+  std::vector<uint8_t> data;
+};
+
+std::vector<ReadMember> ReadArchive(const std::string& archive) {
+  std::vector<ReadMember> members;
+  FILE* in = std::fopen(archive.c_str(), "rb");
+  if (!in)
+    return members;
+  ArchiveReader reader(in);
+  for (;;) {
+    ReadMember m;
+    bool end = false;
+    if (reader.Next(m.header, end) != kOk || end)
+      break;
+    MemorySink sink;
+    EXPECT_EQ(reader.Extract(m.header, sink), kOk) << m.header.path;
+    m.data = std::move(sink.bytes);
+    members.push_back(std::move(m));
+  }
+  std::fclose(in);
+  return members;
+}
+
+class WriterArchive : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(temp_.path().empty());
+    tree_ = test::SmallTree();
+    source_ = temp_ / "src";
+    ASSERT_TRUE(test::Materialize(tree_, source_));
+  }
+  Written WriteTree(Method method, int threads, WriteProgress* progress = nullptr) {
+    return WriteArchive(
+        temp_ / "tree.lzh", method, threads,
+        [&](ArchiveWriter& w) { test::AddTree(w, tree_, source_); }, progress);
+  }
+
+  test::TempFolder temp_;
+  std::vector<TreeItem> tree_;
+  std::string source_;
+};
+
+TEST_F(WriterArchive, SameBytesWhateverTheThreadCount) {
+  for (Method method : {Method::kLh0, Method::kLh5, Method::kLh7}) {
+    SCOPED_TRACE(MethodId(method));
+    Written one = WriteTree(method, 1);
+    ASSERT_EQ(one.result, kOk);
+    for (int threads : {2, 4, 0}) {
+      Written many = WriteTree(method, threads);
+      ASSERT_EQ(many.result, kOk);
+      EXPECT_TRUE(many.bytes == one.bytes) << threads << " threads";
+    }
+  }
+}
+
+TEST_F(WriterArchive, MembersComeBackInOrderWithTheirData) {
+  Written w = WriteTree(Method::kLh5, 4);
+  ASSERT_EQ(w.result, kOk);
+  ASSERT_EQ(w.bytes.back(), 0) << "end mark";
+  std::vector<ReadMember> members = ReadArchive(temp_ / "tree.lzh");
+  ASSERT_EQ(members.size(), tree_.size());
+  for (size_t i = 0; i < tree_.size(); ++i) {
+    const TreeItem& item = tree_[i];
+    const MemberHeader& h = members[i].header;
+    SCOPED_TRACE(item.local);
+    EXPECT_EQ(h.path, test::ArchivePath(item.local));
+    EXPECT_EQ(h.is_directory, item.is_directory);
+    EXPECT_TRUE(members[i].data == item.data);
+    if (item.is_directory)
+      continue;
+    // Stored when small or when encoding would not make it smaller.
+    bool stored = item.data.size() < 16 || item.local == "random.bin";
+    EXPECT_EQ(h.method, stored ? Method::kLh0 : Method::kLh5);
+    if (!stored) {
+      EXPECT_LT(h.compressed_size, h.original_size);
+    }
+  }
+}
+
+// What to feed the writer in place of one file of the tree.
+enum class Breakage { kOpenFails, kShorter, kLonger, kReadError };
+
+// A FILE* that serves the given bytes and then fails with a read error.
+FILE* FailingSource(const std::vector<uint8_t>* data) {
+  struct Cookie {
+    const std::vector<uint8_t>* data;
+    size_t at = 0;
+  };
+  cookie_io_functions_t io = {};
+  io.read = [](void* c, char* buffer, size_t size) -> ssize_t {
+    Cookie* k = static_cast<Cookie*>(c);
+    if (k->at >= k->data->size())
+      return -1;
+    size_t n = std::min(size, k->data->size() - k->at);
+    std::memcpy(buffer, k->data->data() + k->at, n);
+    k->at += n;
+    return static_cast<ssize_t>(n);
+  };
+  io.close = [](void* c) {
+    delete static_cast<Cookie*>(c);
+    return 0;
+  };
+  return fopencookie(new Cookie{data, 0}, "rb", io);
+}
+
+TEST_F(WriterArchive, UnreadableFileIsLeftOutCompletely) {
+  const std::vector<uint8_t> partial = test::Generate(2 << 20, 9, true);
+  const std::string broken_path = temp_ / "broken.txt";
+  ASSERT_TRUE(test::WriteBytes(broken_path, partial));
+  Written expected = WriteTree(Method::kLh5, 1);
+  ASSERT_EQ(expected.result, kOk);
+  // First (streamed straight into the archive), in the middle and last.
+  for (size_t victim : {size_t{0}, size_t{11}, tree_.size()}) {
+    for (Breakage breakage :
+         {Breakage::kOpenFails, Breakage::kShorter, Breakage::kLonger, Breakage::kReadError}) {
+      NewMember bad;
+      bad.path = "broken.txt";
+      bad.size = breakage == Breakage::kLonger ? partial.size() - 1000 : 3 << 20;
+      std::function<FILE*()> open = test::Opener(broken_path);
+      if (breakage == Breakage::kOpenFails)
+        open = [] { return static_cast<FILE*>(nullptr); };
+      if (breakage == Breakage::kReadError)
+        open = [&] { return FailingSource(&partial); };
+      for (int threads : {1, 4}) {
+        SCOPED_TRACE(testing::Message() << "before member " << victim << ", breakage "
+                                        << static_cast<int>(breakage) << ", threads " << threads);
+        Written got = WriteArchive(temp_ / "got.lzh", Method::kLh5, threads, [&](ArchiveWriter& w) {
+          std::vector<TreeItem> before(tree_.begin(), tree_.begin() + victim);
+          std::vector<TreeItem> after(tree_.begin() + victim, tree_.end());
+          test::AddTree(w, before, source_);
+          w.AddFile(bad, open);
+          test::AddTree(w, after, source_);
+        });
+        EXPECT_EQ(got.result, kErrorWorkFile);
+        EXPECT_EQ(got.skipped, std::vector<std::string>{"broken.txt"});
+        EXPECT_TRUE(got.bytes == expected.bytes) << "nothing of the left-out file remains";
+      }
+    }
+  }
+}
+
+TEST_F(WriterArchive, ArchiveThatCannotBeWrittenGivesWriteError) {
+  for (int threads : {1, 4}) {
+    FILE* full = std::fopen("/dev/full", "wb+");
+    if (full) {
+      ArchiveWriter writer(full, Method::kLh5, threads);
+      test::AddTree(writer, tree_, source_);
+      EXPECT_EQ(writer.Finish(), kErrorWrite) << "disk full, " << threads << " threads";
+      std::fclose(full);
+    }
+    ASSERT_TRUE(test::WriteBytes(temp_ / "readonly.lzh", {}));
+    FILE* readonly = std::fopen((temp_ / "readonly.lzh").c_str(), "rb");
+    ASSERT_NE(readonly, nullptr);
+    ArchiveWriter writer(readonly, Method::kLh5, threads);
+    test::AddTree(writer, tree_, source_);
+    EXPECT_EQ(writer.Finish(), kErrorWrite) << "read-only, " << threads << " threads";
+    EXPECT_TRUE(writer.skipped().empty());
+    std::fclose(readonly);
+  }
+}
+
+TEST_F(WriterArchive, RawMembersAreCopiedVerbatimInOrder) {
+  std::vector<TreeItem> first(tree_.begin(), tree_.begin() + 3);
+  Written a = WriteArchive(temp_ / "a.lzh", Method::kLh5, 1,
+                           [&](ArchiveWriter& w) { test::AddTree(w, first, source_); });
+  ASSERT_EQ(a.result, kOk);
+  std::vector<ReadMember> old_members = ReadArchive(temp_ / "a.lzh");
+  ASSERT_EQ(old_members.size(), 3u);
+  const MemberHeader& m1 = old_members[1].header;
+  const MemberHeader& m2 = old_members[2].header;
+
+  FILE* from = std::fopen((temp_ / "a.lzh").c_str(), "rb");
+  ASSERT_NE(from, nullptr);
+  const TreeItem& fresh = tree_[10];  // random.bin
+  Written b = WriteArchive(temp_ / "b.lzh", Method::kLh5, 4, [&](ArchiveWriter& w) {
+    w.AddRaw(from, m2.header_offset, m2.header_size + m2.compressed_size);
+    test::AddTree(w, {fresh}, source_);
+    w.AddRaw(from, m1.header_offset, m1.header_size + m1.compressed_size);
+  });
+  std::fclose(from);
+  ASSERT_EQ(b.result, kOk);
+
+  std::vector<ReadMember> members = ReadArchive(temp_ / "b.lzh");
+  ASSERT_EQ(members.size(), 3u);
+  EXPECT_EQ(members[0].header.path, m2.path);
+  EXPECT_EQ(members[1].header.path, test::ArchivePath(fresh.local));
+  EXPECT_EQ(members[2].header.path, m1.path);
+  EXPECT_TRUE(members[0].data == old_members[2].data);
+  EXPECT_TRUE(members[2].data == old_members[1].data);
+  auto slice = [](const std::vector<uint8_t>& v, uint64_t at, uint64_t n) {
+    return std::vector<uint8_t>(v.begin() + at, v.begin() + at + n);
+  };
+  EXPECT_TRUE(slice(b.bytes, 0, m2.header_size + m2.compressed_size) ==
+              slice(a.bytes, m2.header_offset, m2.header_size + m2.compressed_size));
+}
+
+class CountingProgress : public WriteProgress {
+ public:
+  void OnMemberStarted(const NewMember&) override { ++members; }
+  void OnBytesDone(uint64_t done) override { bytes += done; }
+  std::atomic<int> members{0};
+  std::atomic<uint64_t> bytes{0};
+};
+
+TEST_F(WriterArchive, ProgressCountsEveryByteOnce) {
+  uint64_t total = 0;
+  for (const TreeItem& item : tree_)
+    total += item.data.size();
+  for (int threads : {1, 4}) {
+    CountingProgress progress;
+    ASSERT_EQ(WriteTree(Method::kLh5, threads, &progress).result, kOk);
+    EXPECT_EQ(progress.members.load(), static_cast<int>(tree_.size()));
+    EXPECT_EQ(progress.bytes.load(), total) << "incompressible data is read twice, counted once";
+  }
+}
+
+}  // namespace
+}  // namespace lzh
