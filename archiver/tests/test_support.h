@@ -59,7 +59,7 @@ inline bool WriteWholeFile(const std::filesystem::path& path, const std::vector<
   FILE* f = std::fopen(path.string().c_str(), "wb");
   if (!f)
     return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fclose(f) == 0 && ok;
 }
 
