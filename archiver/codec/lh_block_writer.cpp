@@ -143,9 +143,9 @@ void WriteBlock(const BlockData& block, BitWriter& out) {
   uint16_t c_code[kNumC];
   int c_used = BuildLimitedLengths(block.c_freq, kNumC, kMaxCodeBits, c_len);
   if (c_used == 1) {
-    // The n = 0 form would make this block's symbols cost no bits. lhasa then drops the symbols
-    // of a last block whose bits are used up, and libarchive fails on -lh5- after a long such
-    // block (both tested), so the symbol gets a two-symbol code with an unused neighbour.
+    // The n = 0 form would make this block's symbols cost no bits, and libarchive fails on -lh5-
+    // after a long such block (12 MB of one byte, tested); so the symbol gets a two-symbol code
+    // with an unused neighbour, one bit a symbol.
     int only = OnlySymbol(block.c_freq, kNumC);
     c_len[only] = 1;
     c_len[only == 0 ? 1 : only - 1] = 1;

@@ -4,8 +4,9 @@
 // that touches the archive file; it walks the members in order ("the head"). File members are
 // compressed by worker threads into small bounded spools; the writer drains the head member's
 // spool as it fills, so a huge file streams through at most a spool's worth of memory, while the
-// workers on later members fill their spools and then wait for their turn. When the head file has
-// no worker yet, the writer compresses it itself, straight into the archive.
+// workers on later members fill their spools and then wait for their turn. In a one-thread run
+// (or when no worker could be started) the writer compresses each file itself, straight into the
+// archive.
 //
 // Data of a member whose sizes and CRC are not known yet goes behind a placeholder header of the
 // final length (the length depends only on the path and on whether the original size needs 64
@@ -20,6 +21,7 @@
 
 #include "archiver/codec/lh_codec.h"
 #include "archiver/format/archive_writer.h"
+#include "archiver/format/file_offset.h"
 #include "archiver/format/result.h"
 #include "archiver/format/writer_job.h"
 
@@ -33,14 +35,6 @@ namespace lzh {
 namespace {
 
 constexpr size_t kSpoolLimit = 1 << 20;  // per member waiting for its turn
-
-bool SeekFile(FILE* f, uint64_t pos) {
-#ifdef _WIN32
-  return _fseeki64(f, static_cast<__int64>(pos), SEEK_SET) == 0;
-#else
-  return fseeko(f, static_cast<off_t>(pos), SEEK_SET) == 0;
-#endif
-}
 
 uint64_t TellFile(FILE* f) {
 #ifdef _WIN32
@@ -151,8 +145,10 @@ using State = WriterState;
 // A worker's output: a bounded spool that the writer drains once the member is at the head.
 class SpoolOutput : public JobOutput {
  public:
-  SpoolOutput(State& s, Entry& e) : s_(s), e_(e) { pending_.reserve(kJobChunk); }
+  SpoolOutput(State& s, Entry& e) : s_(s), e_(e) {}
   bool Write(const uint8_t* data, size_t size) override {
+    if (pending_.capacity() < kJobChunk)
+      pending_.reserve(kJobChunk);
     while (size > 0) {
       size_t n = std::min(size, kJobChunk - pending_.size());
       pending_.insert(pending_.end(), data, data + n);
@@ -191,7 +187,6 @@ class SpoolOutput : public JobOutput {
     s_.cv.notify_all();
     lock.unlock();
     pending_ = std::vector<uint8_t>();
-    pending_.reserve(kJobChunk);
     return true;
   }
 
@@ -373,7 +368,7 @@ void DrainAtHead(State& s, Entry& e) {
 
 void WriteFileEntry(State& s, Entry& e) {
   std::unique_lock<std::mutex> lock(s.mutex);
-  if (e.status == JobStatus::kPending) {
+  if (e.status == JobStatus::kPending && s.workers.empty()) {
     e.status = JobStatus::kRunning;
     s.next_claim = std::max(s.next_claim, e.index + 1);
     lock.unlock();
@@ -439,15 +434,15 @@ void StartWorkers(State& s, int threads) {
     threads = static_cast<int>(std::thread::hardware_concurrency());
   if (threads <= 0)
     threads = 1;
-  // The writing thread compresses too, so one thread fewer is started.
-  for (int i = 1; i < threads; ++i) {
+  // One thread: the writing thread compresses everything itself, with no worker at all.
+  for (int i = 0; threads > 1 && i < threads; ++i) {
     try {
       s.workers.emplace_back(WorkerLoop, std::ref(s));
     } catch (...) {
       break;  // no more threads: work with the ones there are
     }
   }
-  s.budget = (s.workers.size() + 1) * kSpoolLimit;
+  s.budget = std::max<size_t>(s.workers.size(), 1) * kSpoolLimit;
 }
 
 void StopWorkers(State& s) {
@@ -591,7 +586,7 @@ int ArchiveWriter::Finish() {
   const uint8_t end_mark = 0;
   if (s.Write(&end_mark, 1) && std::fflush(s.out) != 0)
     s.SetError(kErrorWrite, true);
-  // A member left out, or stored after a failed compression, can leave bytes behind the end.
+  // A member left out after part of it was written can leave bytes behind the end.
   if (!s.stop && s.high > s.pos && !TruncateFile(s.out, s.pos))
     s.SetError(kErrorWrite, true);
   return s.error;

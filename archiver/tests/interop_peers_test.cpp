@@ -1,9 +1,9 @@
-// Archives written by the library against independent readers, run from the outside: lhasa (`lha`),
+// Archives written by the library against independent readers, run from the outside: lhasa (`lhasa`),
 // 7-Zip (`7z`) and libarchive (`bsdtar`). Each must test the archive clean and extract every file
 // byte-identical. A reader that is not installed is skipped.
 //
 // Names come out differently from each reader in a UTF-8 locale, so the expected local name is
-// derived per reader: lhasa takes each byte as Latin-1, 7-Zip keeps the bytes but splits on every
+// derived per reader: lhasa keeps the bytes as they are, 7-Zip keeps them too but splits on every
 // 0x5C (also inside Shift_JIS characters), bsdtar converts from code page 932 as ext 0x46 says.
 
 #include <gtest/gtest.h>
@@ -30,7 +30,7 @@ const Peer kPeers[] = {Peer::kLhasa, Peer::k7Zip, Peer::kBsdtar};
 const char* Program(Peer p) {
   switch (p) {
     case Peer::kLhasa:
-      return "lha";
+      return "lhasa";
     case Peer::k7Zip:
       return "7z";
     case Peer::kBsdtar:
@@ -60,7 +60,7 @@ bool Run(const std::string& command, const std::string& log, std::string& output
 std::string TestCommand(Peer p, const std::string& archive) {
   switch (p) {
     case Peer::kLhasa:
-      return "lha tq " + Quote(archive);
+      return "lhasa tq " + Quote(archive);
     case Peer::k7Zip:
       return "7z t " + Quote(archive);
     case Peer::kBsdtar:
@@ -72,26 +72,13 @@ std::string TestCommand(Peer p, const std::string& archive) {
 std::string ExtractCommand(Peer p, const std::string& archive, const std::string& into) {
   switch (p) {
     case Peer::kLhasa:
-      return "cd " + Quote(into) + " && lha xq " + Quote(archive);
+      return "cd " + Quote(into) + " && lhasa xq " + Quote(archive);
     case Peer::k7Zip:
       return "7z x -y -o" + Quote(into) + " " + Quote(archive);
     case Peer::kBsdtar:
       return "bsdtar -xf " + Quote(archive) + " -C " + Quote(into);
   }
   return "false";
-}
-
-std::string Latin1ToUtf8(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else {
-      out += static_cast<char>(0xC0 | c >> 6);
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
 }
 
 std::string Cp932ToUtf8(const std::string& s) {
@@ -114,7 +101,7 @@ std::string Cp932ToUtf8(const std::string& s) {
 std::string ExtractedName(Peer p, const std::string& local) {
   switch (p) {
     case Peer::kLhasa:
-      return Latin1ToUtf8(local);
+      return local;
     case Peer::k7Zip: {
       std::string split = local;
       for (char& c : split) {
@@ -163,7 +150,7 @@ void CheckWithPeers(const std::string& archive, const std::vector<TreeItem>& tre
     std::filesystem::remove_all(into);
   }
   if (checked == 0)
-    GTEST_SKIP() << "none of lha, 7z, bsdtar is installed";
+    GTEST_SKIP() << "none of lhasa, 7z, bsdtar is installed";
 }
 
 void WriteAndCheck(const std::vector<TreeItem>& tree, Method method, int threads) {

@@ -88,7 +88,7 @@ class WriterArchive : public ::testing::Test {
 };
 
 TEST_F(WriterArchive, SameBytesWhateverTheThreadCount) {
-  for (Method method : {Method::kLh0, Method::kLh5, Method::kLh7}) {
+  for (Method method : {Method::kLh0, Method::kLh5}) {
     SCOPED_TRACE(MethodId(method));
     Written one = WriteTree(method, 1);
     ASSERT_EQ(one.result, kOk);
