@@ -215,7 +215,9 @@ bool VerifyArchive(TempArchive& temp, const Plan& plan,
       continue;
     }
     const NewMember& want = plan.found[e.index].member;
-    if (ArchivePathKey(m.path, m.unicode_path) != ArchivePathKey(want.path, want.unicode_path)) {
+    // Read back, the member must be exactly the one planned: letter case counts here.
+    if (ArchivePathKey(m.path, m.unicode_path, false) !=
+        ArchivePathKey(want.path, want.unicode_path, false)) {
       return false;
     }
     if (e.step == Step::kFolder) {
@@ -313,24 +315,26 @@ int WriteArchive(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions&
   return code;
 }
 
-// Finds the old member a candidate stands for, by name, case-insensitively for ASCII letters.
+// Finds the old member a candidate stands for, by name; case-insensitively for ASCII letters
+// where the file system folds case.
 class OldIndex {
  public:
-  explicit OldIndex(const std::vector<MemberHeader>& old) {
+  OldIndex(const std::vector<MemberHeader>& old, bool fold_case) : fold_case_(fold_case) {
     for (size_t i = 0; i < old.size(); ++i) {
-      by_path_.emplace(ArchivePathKey(old[i].path, std::u16string()), i);
+      by_path_.emplace(ArchivePathKey(old[i].path, std::u16string(), fold_case_), i);
       if (!old[i].unicode_path.empty()) {
-        by_unicode_.emplace(ArchivePathKey(std::string(), old[i].unicode_path), i);
+        by_unicode_.emplace(ArchivePathKey(std::string(), old[i].unicode_path, fold_case_), i);
       }
     }
   }
   const size_t* Find(const NewMember& m) const {
     const auto& map = m.unicode_path.empty() ? by_path_ : by_unicode_;
-    auto it = map.find(ArchivePathKey(m.path, m.unicode_path));
+    auto it = map.find(ArchivePathKey(m.path, m.unicode_path, fold_case_));
     return it == map.end() ? nullptr : &it->second;
   }
 
  private:
+  bool fold_case_;
   std::unordered_map<std::string, size_t> by_path_, by_unicode_;
 };
 
@@ -345,13 +349,13 @@ bool Readable(FileSystem& fs, const std::string& path) {
 // Decides for each candidate whether it is added, replaces its stored copy, or leaves it alone.
 int MakePlan(const ParsedCommand& cmd, FileSystem& fs, Plan& plan, std::string& output) {
   int code = kOk;
-  OldIndex index(plan.old);
+  OldIndex index(plan.old, fs.folds_case());
   std::vector<long> replacement(plan.old.size(), -1);
   std::vector<size_t> added;
   std::unordered_set<std::string> taken;
   for (size_t c = 0; c < plan.found.size(); ++c) {
     const Candidate& cand = plan.found[c];
-    std::string key = ArchivePathKey(cand.member.path, cand.member.unicode_path);
+    std::string key = ArchivePathKey(cand.member.path, cand.member.unicode_path, fs.folds_case());
     if (!taken.insert(key).second) {
       output += cand.full + ": another file has the same name but for letter case; left out\n";
       code = kErrorWorkFile;

@@ -45,8 +45,10 @@ inline bool IsShiftJisLead(uint8_t c) {
 
 // A key under which two archive paths are equal when they name the same member: ASCII letters
 // folded (never a trail byte), '\\' and '/' outside characters taken as separators, repeated and
-// trailing separators dropped. A unicode path, when there is one, decides instead.
-std::string ArchivePathKey(const std::string& path, const std::u16string& unicode_path);
+// trailing separators dropped. A unicode path, when there is one, decides instead. fold_case false
+// keeps letter case, for file systems where "a.h" and "A.h" are two files.
+std::string ArchivePathKey(const std::string& path, const std::u16string& unicode_path,
+                           bool fold_case = true);
 
 // The key of a path of the file system, through the file system's own conversion.
 std::string NativePathKey(FileSystem& fs, const std::string& path);

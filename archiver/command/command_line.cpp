@@ -77,7 +77,8 @@ bool MatchesPattern(const std::string& pattern, const std::string& name) {
   return false;
 }
 
-std::string ArchivePathKey(const std::string& path, const std::u16string& unicode_path) {
+std::string ArchivePathKey(const std::string& path, const std::u16string& unicode_path,
+                           bool fold_case) {
   std::string key;
   if (!unicode_path.empty()) {
     key += 'U';
@@ -88,7 +89,7 @@ std::string ArchivePathKey(const std::string& path, const std::u16string& unicod
         key += "\xFF\xFF";
         continue;
       }
-      if (c >= u'A' && c <= u'Z')
+      if (fold_case && c >= u'A' && c <= u'Z')
         c = static_cast<char16_t>(c - u'A' + u'a');
       key += static_cast<char>(c >> 8);
       key += static_cast<char>(c & 0xFF);
@@ -111,7 +112,7 @@ std::string ArchivePathKey(const std::string& path, const std::u16string& unicod
       key += '\xFF';
       continue;
     }
-    key += FoldAscii(path[i]);
+    key += fold_case ? FoldAscii(path[i]) : path[i];
   }
   while (key.size() > 1 && key.back() == '\xFF')
     key.pop_back();
@@ -122,7 +123,7 @@ std::string NativePathKey(FileSystem& fs, const std::string& path) {
   std::string archive_path;
   std::u16string unicode_path;
   fs.ToArchivePath(path, archive_path, unicode_path);
-  return ArchivePathKey(archive_path, unicode_path);
+  return ArchivePathKey(archive_path, unicode_path, fs.folds_case());
 }
 
 std::string JoinPath(const FileSystem& fs, const std::string& folder, const std::string& name) {

@@ -34,6 +34,8 @@ class FileSystem {
   virtual ~FileSystem() = default;
 
   virtual char separator() const = 0;
+  // True when names that differ only in ASCII letter case name the same file (Windows).
+  virtual bool folds_case() const { return true; }
   // True when c separates folders in this system's paths.
   virtual bool IsSeparator(char c) const = 0;
 

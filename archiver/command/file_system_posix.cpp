@@ -70,6 +70,7 @@ bool Utf8FromUnicodePath(const std::u16string& in, std::string& out) {
 class PosixFileSystem : public FileSystem {
  public:
   char separator() const override { return '/'; }
+  bool folds_case() const override { return false; }
   bool IsSeparator(char c) const override { return c == '/'; }
 
   bool ListFolder(const std::string& folder, std::vector<FolderItem>& items) override {

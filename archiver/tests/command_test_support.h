@@ -156,8 +156,10 @@ class HookedFileSystem : public FileSystem {
   std::function<bool(const std::string&)> open_fails;
   bool replace_fails = false;
   bool flush_fails = false;
+  bool fold_case = false;  // true: names compare as on Windows, "A.txt" and "a.txt" are one file
 
   char separator() const override { return base_.separator(); }
+  bool folds_case() const override { return fold_case; }
   bool IsSeparator(char c) const override { return base_.IsSeparator(c); }
   bool ListFolder(const std::string& folder, std::vector<FolderItem>& items) override {
     return base_.ListFolder(folder, items);

@@ -180,13 +180,30 @@ TEST_F(AddCommand, ExclusionsLeaveTheNamedFilesOut) {
   ASSERT_TRUE(WriteText(src + "/keep.txt", "d"));
   // Paths as the program forms them: base, a backslash, the path below the base.
   std::string jx = " \"-jx" + src + "\\\x83\x41X.txt\" \"-jx" + src + "\\SUB\\\x95\x5C.DOC\"";
-  Outcome o = RunLine(AddLine(archive, src, "*.*", jx));
+  HookedFileSystem windows_like;
+  windows_like.fold_case = true;
+  Outcome o = RunLine(AddLine(archive, src, "*.*", jx), windows_like);
   ASSERT_EQ(o.code, 0) << o.output;
   std::vector<StoredMember> members = ReadMembers(archive);
   EXPECT_EQ(FindMember(members, "\x83\x41x.TXT"), nullptr);
   EXPECT_NE(FindMember(members, "\x83\x61x.txt"), nullptr);
   EXPECT_EQ(FindMember(members, "sub/\x95\x5C.doc"), nullptr);
   EXPECT_NE(FindMember(members, "keep.txt"), nullptr);
+}
+
+TEST_F(AddCommand, NamesThatDifferInCaseAreTwoFilesWhereTheSystemSaysSo) {
+  ASSERT_TRUE(WriteText(src + "/ip6t_hl.h", "lower"));
+  ASSERT_TRUE(WriteText(src + "/ip6t_HL.h", "upper"));
+  Outcome o = RunLine(AddLine(archive, src, "*.*"));
+  ASSERT_EQ(o.code, 0) << o.output;
+  std::vector<StoredMember> members = ReadMembers(archive);
+  EXPECT_NE(FindMember(members, "ip6t_hl.h"), nullptr);
+  EXPECT_NE(FindMember(members, "ip6t_HL.h"), nullptr);
+  // Where they name one file, the second is left out and the call says so.
+  std::filesystem::remove(archive);
+  HookedFileSystem windows_like;
+  windows_like.fold_case = true;
+  EXPECT_EQ(RunLine(AddLine(archive, src, "*.*"), windows_like).code, kErrorWorkFile);
 }
 
 TEST_F(AddCommand, TheArchiveInsideTheBaseFolderIsNotArchived) {
