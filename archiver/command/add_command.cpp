@@ -2,6 +2,7 @@
 // archive beside the old one, verify it, and only then put it in the old one's place.
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -9,6 +10,7 @@
 
 #include "archiver/codec/byte_stream.h"
 #include "archiver/command/command_internal.h"
+#include "archiver/command/decode_pool.h"
 #include "archiver/format/archive_reader.h"
 #include "archiver/format/archive_writer.h"
 #include "archiver/format/result.h"
@@ -190,13 +192,15 @@ struct Plan {
   size_t written = 0;  // file and folder entries new in this run
 };
 
-// Reads the new archive back: every member in the planned order, new ones decoded (CRC checked),
-// copied ones byte for byte equal to the old archive.
+// Reads the new archive back: every member in the planned order, new ones decoded (CRC checked,
+// on several threads), copied ones byte for byte equal to the old archive.
 bool VerifyArchive(TempArchive& temp, const Plan& plan,
-                   const std::unordered_set<std::string>& skipped) {
+                   const std::unordered_set<std::string>& skipped, int threads) {
   if (!SeekFile(temp.file, 0))
     return false;
   ArchiveReader reader(temp.file);
+  std::atomic<bool> broken{false};
+  DecodePool pool(threads);  // declared after broken: its workers finish before broken goes
   for (const PlanEntry& e : plan.entries) {
     if (e.step != Step::kRaw && skipped.count(plan.found[e.index].member.path) != 0)
       continue;
@@ -225,13 +229,26 @@ bool VerifyArchive(TempArchive& temp, const Plan& plan,
         return false;
       continue;
     }
-    NullSink sink;
-    if (reader.Extract(m, sink) != kOk || sink.count != want.size)
+    if (!pool.parallel() || m.compressed_size > kParallelMember) {
+      NullSink sink;
+      if (reader.Extract(m, sink) != kOk || sink.count != want.size)
+        return false;
+      continue;
+    }
+    auto packed = std::make_shared<PackedMember>();
+    if (ReadPackedMember(reader, m, *packed) != kOk)
       return false;
+    uint64_t size = want.size;
+    pool.Submit(packed->raw.size(), [packed, size, &broken]() {
+      NullSink sink;
+      if (DecodePackedMember(*packed, sink) != kOk || sink.count != size)
+        broken = true;
+    });
   }
+  pool.Wait();
   MemberHeader m;
   bool end = false;
-  return reader.Next(m, end) == kOk && end;
+  return !broken && reader.Next(m, end) == kOk && end;
 }
 
 int WriteArchive(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
@@ -298,7 +315,7 @@ int WriteArchive(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions&
       AppendError(output, temp.path, code);
       return code;
     }
-    if (!VerifyArchive(temp, plan, skipped)) {
+    if (!VerifyArchive(temp, plan, skipped, options.threads)) {
       output += temp.path + ": the new archive did not read back correctly; the old one is kept\n";
       return kErrorWrite;
     }

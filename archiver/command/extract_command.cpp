@@ -2,9 +2,14 @@
 // leaves a half-written file under a real name.
 
 #include <cinttypes>
+#include <deque>
+#include <memory>
+#include <new>
+#include <unordered_set>
 
 #include "archiver/codec/byte_stream.h"
 #include "archiver/command/command_internal.h"
+#include "archiver/command/decode_pool.h"
 #include "archiver/format/archive_reader.h"
 #include "archiver/format/result.h"
 
@@ -81,20 +86,6 @@ bool MakeFolderTree(FileSystem& fs, const std::string& path, int depth = 0) {
   return fs.MakeFolder(path) || IsFolder(fs, path);
 }
 
-// The folders above relative, below base (which exists).
-bool MakeParents(FileSystem& fs, const std::string& base, const std::string& relative) {
-  auto parts = Components(relative, [&fs](char c) { return fs.IsSeparator(c); });
-  std::string folder = base;
-  for (size_t i = 0; i + 1 < parts.size(); ++i) {
-    if (parts[i].empty())
-      continue;
-    folder = JoinPath(fs, folder, parts[i]);
-    if (!IsFolder(fs, folder) && !fs.MakeFolder(folder) && !IsFolder(fs, folder))
-      return false;
-  }
-  return true;
-}
-
 FileInfo InfoOf(const MemberHeader& m) {
   FileInfo info;
   info.is_directory = m.is_directory;
@@ -107,51 +98,151 @@ FileInfo InfoOf(const MemberHeader& m) {
   return info;
 }
 
+// What one member leaves to report. Filled by the reading thread or by the worker that places
+// the file; read only once the workers are done with it, so reports keep the archive's order.
+struct Outcome {
+  std::string text;
+  int code = kOk;
+  bool extracted = false, skipped = false;
+};
+
+void Fail(Outcome& o, const std::string& what, int code) {
+  AppendError(o.text, what, code);
+  if (o.code == kOk)
+    o.code = code;
+}
+
+// Members reported at a time at most: the rest waits in memory until the workers catch up.
+constexpr size_t kOutcomesHeld = 1024;
+
 struct Extraction {
   const ParsedCommand& cmd;
   FileSystem& fs;
   std::string& output;
+  DecodePool& pool;
   int first_error = kOk;
   unsigned extracted = 0, skipped = 0;
   std::vector<std::pair<std::string, FileInfo>> folders;  // times set after their contents
+  std::unordered_set<std::string> made;  // folders known to exist, to spare a look each time
+  std::unordered_set<std::string> busy;  // path keys of the files that workers are writing
+  std::deque<Outcome> outcomes;          // not reported yet, in archive order
 
-  void Fail(const std::string& what, int code) {
-    AppendError(output, what, code);
-    if (first_error == kOk)
-      first_error = code;
+  Outcome& Add() {
+    if (outcomes.size() >= kOutcomesHeld)
+      Report();
+    outcomes.emplace_back();
+    return outcomes.back();
+  }
+  // Waits until no worker writes anything.
+  void Drain() {
+    pool.Wait();
+    busy.clear();
+  }
+  void Report() {
+    Drain();
+    for (const Outcome& o : outcomes) {
+      output += o.text;
+      if (o.code != kOk && first_error == kOk)
+        first_error = o.code;
+      extracted += o.extracted ? 1 : 0;
+      skipped += o.skipped ? 1 : 0;
+    }
+    outcomes.clear();
   }
 };
 
+// Writes a file under a temporary name and moves it into place once decode (which checks the
+// CRC) has succeeded. Runs on the reading thread or on a worker.
+template <typename Decode>
+void PlaceFile(FileSystem& fs, const std::string& target, const FileInfo& info, Outcome& o,
+               Decode decode) {
+  std::string temp = target + "~x";
+  FILE* out = fs.Open(temp, "wb");
+  if (out == nullptr)
+    return Fail(o, target, kErrorOpenForExtract);
+  FileSink sink(out);
+  int code = decode(sink);
+  if (std::fclose(out) != 0 && code == kOk)
+    code = kErrorWrite;
+  if (code == kOk && !fs.Move(temp, target))
+    code = kErrorWrite;
+  if (code != kOk) {
+    fs.Remove(temp);
+    return Fail(o, target, code);
+  }
+  fs.SetInfo(target, info);
+  o.extracted = true;
+}
+
 void ExtractFile(Extraction& x, ArchiveReader& reader, const MemberHeader& m,
-                 const std::string& target) {
+                 const std::string& target, Outcome& o) {
   FileSystem& fs = x.fs;
   FileInfo existing;
   if (fs.Stat(target, existing)) {
     if (existing.is_directory)
-      return x.Fail(target, kErrorOpenForExtract);
+      return Fail(o, target, kErrorOpenForExtract);
     if (!x.cmd.overwrite_always && m.mtime <= existing.mtime + TimeTolerance(m)) {
-      ++x.skipped;  // the file there is as new as the stored copy, or newer
+      o.skipped = true;  // the file there is as new as the stored copy, or newer
       return;
     }
     if (existing.attributes & 0x01)
-      return x.Fail(target, kErrorReadOnlyTarget);
+      return Fail(o, target, kErrorReadOnlyTarget);
   }
-  std::string temp = target + "~x";
-  FILE* out = fs.Open(temp, "wb");
-  if (out == nullptr)
-    return x.Fail(target, kErrorOpenForExtract);
-  FileSink sink(out);
-  int code = reader.Extract(m, sink);
-  if (std::fclose(out) != 0 && code == kOk)
-    code = kErrorWrite;
-  if (code == kOk && !fs.Replace(temp, target))
-    code = kErrorWrite;
-  if (code != kOk) {
-    fs.Remove(temp);
-    return x.Fail(target, code);
+  if (!x.pool.parallel() || m.compressed_size > kParallelMember) {
+    // Streamed: the member's data never has to be in memory at once.
+    return PlaceFile(fs, target, InfoOf(m), o,
+                     [&](ByteSink& sink) { return reader.Extract(m, sink); });
   }
-  fs.SetInfo(target, InfoOf(m));
-  ++x.extracted;
+  auto packed = std::make_shared<PackedMember>();
+  int code = ReadPackedMember(reader, m, *packed);
+  if (code != kOk)
+    return Fail(o, target, code);
+  x.busy.insert(NativePathKey(fs, target));
+  x.busy.insert(NativePathKey(fs, target + "~x"));
+  FileSystem* file_system = &fs;
+  Outcome* outcome = &o;
+  x.pool.Submit(packed->raw.size(), [file_system, packed, target, outcome]() {
+    try {
+      PlaceFile(*file_system, target, InfoOf(packed->header), *outcome,
+                [&](ByteSink& sink) { return DecodePackedMember(*packed, sink); });
+    } catch (const std::bad_alloc&) {
+      Fail(*outcome, target, kErrorMemory);
+    }
+  });
+}
+
+// True when the member would touch a path that a worker is still writing: one of its folders,
+// its own name or its temporary name.
+bool TouchesBusyPath(Extraction& x, const std::vector<std::string>& parts,
+                     const std::string& target) {
+  if (x.busy.empty())
+    return false;
+  std::string path = x.cmd.base;
+  for (const std::string& part : parts) {
+    if (part.empty())
+      continue;
+    path = JoinPath(x.fs, path, part);
+    if (x.busy.count(NativePathKey(x.fs, path)) != 0)
+      return true;
+  }
+  return x.busy.count(NativePathKey(x.fs, target + "~x")) != 0;
+}
+
+// The folders above relative, below base (which exists).
+bool MakeParents(Extraction& x, const std::vector<std::string>& parts) {
+  FileSystem& fs = x.fs;
+  std::string folder = x.cmd.base;
+  for (size_t i = 0; i + 1 < parts.size(); ++i) {
+    if (parts[i].empty())
+      continue;
+    folder = JoinPath(fs, folder, parts[i]);
+    if (x.made.count(folder) != 0)
+      continue;
+    if (!IsFolder(fs, folder) && !fs.MakeFolder(folder) && !IsFolder(fs, folder))
+      return false;
+    x.made.insert(folder);
+  }
+  return true;
 }
 
 void ExtractMember(Extraction& x, ArchiveReader& reader, const MemberHeader& m) {
@@ -159,14 +250,15 @@ void ExtractMember(Extraction& x, ArchiveReader& reader, const MemberHeader& m) 
   std::string relative;
   bool converted = fs.FromArchivePath(m.path, m.unicode_path, relative);
   if (m.is_symlink) {
-    x.output += DisplayPath(fs, m) + ": symbolic link, skipped\n";
-    ++x.skipped;
+    Outcome& o = x.Add();
+    o.text = DisplayPath(fs, m) + ": symbolic link, skipped\n";
+    o.skipped = true;
     return;
   }
   if (const char* why = RefusalReason(fs, m, converted, relative)) {
-    x.output += DisplayPath(fs, m) + ": refused (" + why + ")\n";
-    if (x.first_error == kOk)
-      x.first_error = kErrorHeaderBroken;
+    Outcome& o = x.Add();
+    o.text = DisplayPath(fs, m) + ": refused (" + why + ")\n";
+    o.code = kErrorHeaderBroken;
     return;
   }
   while (!relative.empty() && fs.IsSeparator(relative.back()))
@@ -179,15 +271,19 @@ void ExtractMember(Extraction& x, ArchiveReader& reader, const MemberHeader& m) 
     if (NativePathKey(fs, excluded) == NativePathKey(fs, target))
       return;
   }
-  if (!MakeParents(fs, x.cmd.base, relative))
-    return x.Fail(target, kErrorMakeFolder);
+  if (TouchesBusyPath(x, parts, target))
+    x.Drain();  // the same name twice, or a file where a folder goes: keep the archive's order
+  Outcome& o = x.Add();
+  if (!MakeParents(x, parts))
+    return Fail(o, target, kErrorMakeFolder);
   if (m.is_directory) {
     if (!IsFolder(fs, target) && !fs.MakeFolder(target))
-      return x.Fail(target, kErrorMakeFolder);
+      return Fail(o, target, kErrorMakeFolder);
+    x.made.insert(target);
     x.folders.emplace_back(target, InfoOf(m));
     return;
   }
-  ExtractFile(x, reader, m, target);
+  ExtractFile(x, reader, m, target, o);
 }
 
 // Opens the archive and, when someone watches, counts the bytes to come.
@@ -254,28 +350,31 @@ int RunExtractCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOpt
     AppendError(output, cmd.archive, kErrorArchiveOpen);
     return kErrorArchiveOpen;
   }
-  Extraction x{cmd, fs, output, kOk, 0, 0, {}};
+  DecodePool pool(options.threads);
+  Extraction x{cmd, fs, output, pool, kOk, 0, 0, {}, {}, {}, {}};
   if (!MakeFolderTree(fs, cmd.base)) {
     std::fclose(file);
-    x.Fail(cmd.base, kErrorMakeFolder);
+    Fail(x.Add(), cmd.base, kErrorMakeFolder);
+    x.Report();
     return x.first_error;
   }
   ArchiveReader reader(file);
   for (;;) {
     if (options.progress != nullptr && options.progress->cancel) {
-      x.Fail("cancelled", kErrorCancelled);
+      Fail(x.Add(), "cancelled", kErrorCancelled);
       break;
     }
     MemberHeader m;
     bool end = false;
     int code = reader.Next(m, end);
     if (code != kOk)
-      x.Fail(cmd.archive, code);
+      Fail(x.Add(), cmd.archive, code);
     if (code != kOk || end)
       break;
     ExtractMember(x, reader, m);
     Advance(options.progress, fs, m);
   }
+  x.Report();
   std::fclose(file);
   for (size_t i = x.folders.size(); i-- > 0;)
     fs.SetInfo(x.folders[i].first, x.folders[i].second);

@@ -45,12 +45,16 @@ class FileSystem {
   virtual bool ListFolder(const std::string& folder, std::vector<FolderItem>& items) = 0;
   virtual bool Stat(const std::string& path, FileInfo& info) = 0;
   // fopen-style modes, always binary ("rb", "wb", "wb+", "r+b"). Called from the archive writer's
-  // worker threads too, so it must be safe to call from several threads at once.
+  // worker threads too, so it must be safe to call from several threads at once; so must Move,
+  // Remove and SetInfo, which extraction calls from its workers.
   virtual FILE* Open(const std::string& path, const char* mode) = 0;
   // Pushes the file's data to the disk; false when a write failed.
   virtual bool Flush(FILE* file) = 0;
   // Moves from over to, replacing to if it exists; durable when it returns true.
   virtual bool Replace(const std::string& from, const std::string& to) = 0;
+  // The same move, atomic but not flushed to the disk: for extracted files, where one flush per
+  // file would cost more than the whole decoding.
+  virtual bool Move(const std::string& from, const std::string& to) { return Replace(from, to); }
   virtual bool Remove(const std::string& path) = 0;
   virtual bool MakeFolder(const std::string& path) = 0;
   // Sets the times (and, where the platform has them, the attributes) of an extracted file.

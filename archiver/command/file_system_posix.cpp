@@ -123,6 +123,10 @@ class PosixFileSystem : public FileSystem {
     return ok;
   }
 
+  bool Move(const std::string& from, const std::string& to) override {
+    return std::rename(from.c_str(), to.c_str()) == 0;
+  }
+
   bool Remove(const std::string& path) override { return unlink(path.c_str()) == 0; }
 
   bool MakeFolder(const std::string& path) override { return mkdir(path.c_str(), 0777) == 0; }

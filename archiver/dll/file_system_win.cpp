@@ -160,6 +160,11 @@ class WindowsFileSystemImpl : public lzh::FileSystem {
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
   }
 
+  bool Move(const std::string& from, const std::string& to) override {
+    return MoveFileExW(WindowsPath(from).c_str(), WindowsPath(to).c_str(),
+                       MOVEFILE_REPLACE_EXISTING) != 0;
+  }
+
   bool Remove(const std::string& path) override {
     std::wstring wide = WindowsPath(path);
     if (DeleteFileW(wide.c_str())) {

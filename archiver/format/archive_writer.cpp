@@ -2,9 +2,11 @@
 //
 // Members are written strictly in the order they were added. The thread in Finish is the only one
 // that touches the archive file; it walks the members in order ("the head"). File members are
-// compressed by worker threads into small bounded spools; the writer drains the head member's
-// spool as it fills, so a huge file streams through at most a spool's worth of memory, while the
-// workers on later members fill their spools and then wait for their turn. In a one-thread run
+// compressed by worker threads into spools of 64 KiB chunks; the writer drains the head member's
+// spool as it fills, so a huge file streams through at most a spool's worth of memory. Later
+// members share one budget for what they have spooled, so that while a big file streams at the
+// head the workers go on compressing the small files behind it, and wait only once the budget is
+// used up. In a one-thread run
 // (or when no worker could be started) the writer compresses each file itself, straight into the
 // archive.
 //
@@ -34,7 +36,8 @@
 namespace lzh {
 namespace {
 
-constexpr size_t kSpoolLimit = 1 << 20;  // per member waiting for its turn
+constexpr size_t kHeadSpool = 1 << 20;      // spooled for the head member, which the writer drains
+constexpr size_t kWaitingSpool = 32 << 20;  // spooled for all the members after it together
 
 uint64_t TellFile(FILE* f) {
 #ifdef _WIN32
@@ -83,13 +86,12 @@ struct WriterState {
   std::mutex mutex;
   std::condition_variable cv;
   std::vector<std::unique_ptr<Entry>> entries;
-  size_t next_claim = 0;  // entries before it are taken or are no files
-  size_t head = 0;        // the entry the writer is at
-  bool writing = false;   // Finish runs, so head means something
-  bool closing = false;   // no more members will come
-  bool stop = false;      // a fatal error: everybody stops
-  size_t total_queued = 0;
-  size_t budget = kSpoolLimit;
+  size_t next_claim = 0;    // entries before it are taken or are no files
+  size_t head = 0;          // the entry the writer is at
+  bool writing = false;     // Finish runs, so head means something
+  bool closing = false;     // no more members will come
+  bool stop = false;        // a fatal error: everybody stops
+  size_t total_queued = 0;  // in all the spools, the head's included
   int error = kOk;
   std::vector<std::thread> workers;
 
@@ -173,10 +175,18 @@ class SpoolOutput : public JobOutput {
 
  private:
   bool Push() {
+    if (pending_.size() < pending_.capacity() / 2) {
+      // The tail of a small member: keep only its bytes, so the budget counts what is held.
+      pending_ = std::vector<uint8_t>(pending_.begin(), pending_.end());
+    }
     std::unique_lock<std::mutex> lock(s_.mutex);
     s_.cv.wait(lock, [&] {
-      bool head = s_.writing && s_.head == e_.index;
-      return s_.stop || (e_.queued < kSpoolLimit && (head || s_.total_queued < s_.budget));
+      if (s_.stop)
+        return true;
+      if (s_.writing && s_.head == e_.index)
+        return e_.queued < kHeadSpool;
+      // Always room for one chunk: a spool the budget cannot hold still moves on at the head.
+      return s_.total_queued == 0 || s_.total_queued + pending_.size() <= kWaitingSpool;
     });
     if (s_.stop)
       return false;
@@ -442,7 +452,6 @@ void StartWorkers(State& s, int threads) {
       break;  // no more threads: work with the ones there are
     }
   }
-  s.budget = std::max<size_t>(s.workers.size(), 1) * kSpoolLimit;
 }
 
 void StopWorkers(State& s) {

@@ -100,6 +100,32 @@ TEST_F(WriterArchive, SameBytesWhateverTheThreadCount) {
   }
 }
 
+TEST_F(WriterArchive, SmallFilesBehindABigHeadComeOutTheSame) {
+  // The head is big and does not shrink (it gives way to stored data); the workers spool the
+  // small files behind it meanwhile.
+  std::vector<TreeItem> tree = {{"head.bin", false, test::Generate(6 << 20, 9, false)}};
+  for (int i = 0; i < 400; ++i)
+    tree.push_back(
+        {"s" + std::to_string(i) + ".txt", false, test::Generate(i * 53 % 9000, i, true)});
+  std::string root = temp_ / "heavy";
+  ASSERT_TRUE(test::Materialize(tree, root));
+  auto write = [&](int threads) {
+    return WriteArchive(temp_ / "heavy.lzh", Method::kLh5, threads,
+                        [&](ArchiveWriter& w) { test::AddTree(w, tree, root); });
+  };
+  Written one = write(1);
+  ASSERT_EQ(one.result, kOk);
+  for (int threads : {2, 8}) {
+    Written many = write(threads);
+    ASSERT_EQ(many.result, kOk);
+    EXPECT_TRUE(many.bytes == one.bytes) << threads << " threads";
+  }
+  std::vector<ReadMember> back = ReadArchive(temp_ / "heavy.lzh");
+  ASSERT_EQ(back.size(), tree.size());
+  EXPECT_TRUE(back[0].data == tree[0].data);
+  EXPECT_TRUE(back[400].data == tree[400].data);
+}
+
 TEST_F(WriterArchive, MembersComeBackInOrderWithTheirData) {
   Written w = WriteTree(Method::kLh5, 4);
   ASSERT_EQ(w.result, kOk);

@@ -1,0 +1,146 @@
+// "x" on several threads: the same files, output and code whatever the thread count, damaged
+// members among many never placed, and members too large for a worker streamed.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "archiver/format/archive_writer.h"
+#include "archiver/tests/command_test_support.h"
+#include "archiver/tests/writer_test_tree.h"
+
+namespace lzh {
+namespace {
+
+using namespace command_test;
+
+struct Item {
+  std::string path;  // in the archive, '/' between components
+  std::vector<uint8_t> data;
+};
+
+// Writes the items as file members, in order, under exactly the paths given (hostile ones too).
+bool BuildArchive(const std::string& archive, const std::string& scratch,
+                  const std::vector<Item>& items) {
+  std::filesystem::create_directories(scratch);
+  FILE* out = std::fopen(archive.c_str(), "wb+");
+  if (out == nullptr)
+    return false;
+  int code;
+  {
+    ArchiveWriter writer(out, Method::kLh5, 4);
+    for (size_t i = 0; i < items.size(); ++i) {
+      std::string source = scratch + "/" + std::to_string(i);
+      if (!test::WriteBytes(source, items[i].data))
+        return false;
+      NewMember m;
+      m.path = test::ArchivePath(items[i].path);
+      m.size = items[i].data.size();
+      m.mtime = 1700000000 + static_cast<int64_t>(i);
+      writer.AddFile(m, test::Opener(source));
+    }
+    code = writer.Finish();
+  }
+  return std::fclose(out) == 0 && code == kOk;
+}
+
+// Every entry below folder: its contents (folders as "/") and time stamp.
+std::map<std::string, std::pair<std::string, int64_t>> Snapshot(const std::string& folder) {
+  std::map<std::string, std::pair<std::string, int64_t>> entries;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(folder)) {
+    std::string name = std::filesystem::relative(e.path(), folder).string();
+    std::string text = e.is_directory() ? "/" : ReadText(e.path().string());
+    entries[name] = {text, e.is_directory() ? 0 : Mtime(e.path().string())};
+  }
+  return entries;
+}
+
+Outcome Extract(const std::string& archive, const std::string& target, int threads) {
+  return RunLine("x -c1 -t" + std::to_string(threads) + " \"" + archive + "\" \"" + target +
+                 "\\\" *.*");
+}
+
+class ParallelExtract : public ::testing::Test, public CommandFixtureBase {};
+
+TEST_F(ParallelExtract, TheResultDoesNotDependOnTheThreadCount) {
+  std::vector<Item> items;
+  for (int i = 0; i < 160; ++i) {
+    std::string path = "d" + std::to_string(i % 5) + "/f" + std::to_string(i) + ".txt";
+    items.push_back({path, test::Generate(static_cast<size_t>(i) * 397 % 30000, i, true)});
+    if (i == 70)
+      items.push_back({"../escape.txt", test::Generate(100, 1, true)});  // refused
+    if (i == 90)
+      items.push_back({"d1/f11.txt", test::Generate(5000, 2, true)});  // the later copy wins
+    if (i == 100)
+      items.push_back({"d0/f100.txt~x", test::Generate(800, 3, true)});  // the temporary name
+    if (i == 120)
+      items.push_back({"d4/f119.txt/inner.txt", test::Generate(50, 4, true)});  // a file's child
+  }
+  ASSERT_TRUE(BuildArchive(archive, root + "/items", items));
+
+  Outcome first = Extract(archive, dst, 1);
+  EXPECT_EQ(first.code, kErrorHeaderBroken) << first.output;
+  EXPECT_NE(first.output.find("refused"), std::string::npos) << first.output;
+  EXPECT_NE(first.output.find("inner.txt"), std::string::npos) << first.output;
+  auto expected = Snapshot(root);
+  EXPECT_EQ(expected.count("escape.txt"), 0u);
+  EXPECT_EQ(expected["dst/d1/f11.txt"].first, Text(test::Generate(5000, 2, true)));
+  EXPECT_EQ(expected["dst/d0/f100.txt~x"].first, Text(test::Generate(800, 3, true)));
+  EXPECT_EQ(expected["dst/d0/f100.txt"].first, Text(test::Generate(100 * 397 % 30000, 100, true)));
+  EXPECT_EQ(expected["dst/d3/f3.txt"].second, 1700000003);
+  for (int threads : {2, 8, 0}) {
+    std::filesystem::remove_all(dst);
+    Outcome o = Extract(archive, dst, threads);
+    EXPECT_EQ(o.code, first.code) << threads << " threads";
+    EXPECT_EQ(o.output, first.output) << threads << " threads";
+    EXPECT_TRUE(Snapshot(root) == expected) << threads << " threads";
+  }
+}
+
+TEST_F(ParallelExtract, ADamagedMemberAmongManyIsReportedAndNotPlaced) {
+  std::vector<Item> items;
+  for (int i = 0; i < 120; ++i)
+    items.push_back({"f" + std::to_string(i) + ".txt", test::Generate(12000, i, true)});
+  ASSERT_TRUE(BuildArchive(archive, root + "/items", items));
+  std::vector<StoredMember> members = ReadMembers(archive);
+  const StoredMember* m = FindMember(members, "f60.txt");
+  ASSERT_NE(m, nullptr);
+  std::string bytes = ReadText(archive);
+  bytes[m->header.header_offset + m->header.header_size + m->header.compressed_size / 2] ^= 0x55;
+  ASSERT_TRUE(WriteText(archive, bytes));
+
+  Outcome one = Extract(archive, dst, 1);
+  std::filesystem::remove_all(dst);
+  Outcome o = Extract(archive, dst, 8);
+  EXPECT_TRUE(o.code == kErrorChecksum || o.code == kErrorHuffman) << o.output;
+  EXPECT_EQ(o.code, one.code);
+  EXPECT_EQ(o.output, one.output);
+  EXPECT_NE(o.output.find("f60.txt"), std::string::npos) << o.output;
+  EXPECT_NE(o.output.find("119 extracted"), std::string::npos) << o.output;
+  EXPECT_FALSE(Exists(dst + "/f60.txt"));
+  EXPECT_FALSE(Exists(dst + "/f60.txt~x"));
+  for (int i : {0, 59, 61, 119}) {
+    std::string name = "/f" + std::to_string(i) + ".txt";
+    EXPECT_EQ(ReadText(dst + name), Text(test::Generate(12000, i, true))) << name;
+  }
+}
+
+TEST_F(ParallelExtract, MembersTooLargeForAWorkerStreamThroughInOrder) {
+  std::vector<Item> items = {
+      {"small1.txt", test::Generate(3000, 1, true)},
+      {"big.bin", test::Generate(20 << 20, 2, false)},  // stored: 20 MB of data in the archive
+      {"small2.txt", test::Generate(3000, 3, true)},
+      {"long.txt", test::Generate(12 << 20, 4, true)},  // a small member that decodes to 12 MB
+      {"small3.txt", test::Generate(3000, 5, true)},
+  };
+  ASSERT_TRUE(BuildArchive(archive, root + "/items", items));
+  Outcome o = Extract(archive, dst, 4);
+  ASSERT_EQ(o.code, 0) << o.output;
+  EXPECT_NE(o.output.find("5 extracted"), std::string::npos) << o.output;
+  for (const Item& item : items)
+    EXPECT_TRUE(test::ReadBytes(dst + "/" + item.path) == item.data) << item.path;
+}
+
+}  // namespace
+}  // namespace lzh
