@@ -1,7 +1,9 @@
-// Encoder micro benchmark: compresses every file under the given paths with one method on one
-// thread and prints the time, speed and ratio. With --verify it also decodes each stream.
-//   encoder_bench [-5|-6|-7] [--verify] path...
+// Encoder micro benchmark: compresses every file under the given paths with one method, one file
+// after the other, and prints the time, speed and ratio. Files of more than one chunk use the
+// encoder's threads unless -t1 (or -t<n>) limits them. With --verify it also decodes each stream.
+//   encoder_bench [-5|-6|-7] [-t<n>] [--verify] path...
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -43,11 +45,12 @@ bool ReadWhole(const std::filesystem::path& path, std::vector<uint8_t>& data) {
   return true;
 }
 
-void Measure(lzh::Method method, const std::vector<uint8_t>& data, bool verify, Totals& t) {
+void Measure(lzh::Method method, int threads, const std::vector<uint8_t>& data, bool verify,
+             Totals& t) {
   lzh::MemorySink sink;
   double start = Now();
   {
-    lzh::LhEncoder encoder(method);
+    lzh::LhEncoder encoder(method, threads);
     // Pieces of 64 KiB, as the archive writer feeds it.
     size_t at = 0;
     while (at < data.size()) {
@@ -76,6 +79,7 @@ void Measure(lzh::Method method, const std::vector<uint8_t>& data, bool verify, 
 int main(int argc, char** argv) {
   lzh::Method method = lzh::Method::kLh5;
   bool verify = false;
+  int threads = 0;
   std::vector<std::string> paths;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "-5") == 0)
@@ -84,13 +88,15 @@ int main(int argc, char** argv) {
       method = lzh::Method::kLh6;
     else if (std::strcmp(argv[i], "-7") == 0)
       method = lzh::Method::kLh7;
+    else if (std::strncmp(argv[i], "-t", 2) == 0)
+      threads = std::atoi(argv[i] + 2);
     else if (std::strcmp(argv[i], "--verify") == 0)
       verify = true;
     else
       paths.push_back(argv[i]);
   }
   if (paths.empty()) {
-    std::fprintf(stderr, "usage: encoder_bench [-5|-6|-7] [--verify] path...\n");
+    std::fprintf(stderr, "usage: encoder_bench [-5|-6|-7] [-t<n>] [--verify] path...\n");
     return 2;
   }
   Totals t;
@@ -99,7 +105,7 @@ int main(int argc, char** argv) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(p, ec)) {
       if (ReadWhole(p, data))
-        Measure(method, data, verify, t);
+        Measure(method, threads, data, verify, t);
       continue;
     }
     for (auto it = std::filesystem::recursive_directory_iterator(p, ec);
@@ -107,7 +113,7 @@ int main(int argc, char** argv) {
       if (ec)
         break;
       if (it->is_regular_file(ec) && !it->is_symlink(ec) && ReadWhole(it->path(), data)) {
-        Measure(method, data, verify, t);
+        Measure(method, threads, data, verify, t);
       }
     }
   }

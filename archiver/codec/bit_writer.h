@@ -40,6 +40,37 @@ class BitWriter {
     FlushWholeBytes();
   }
 
+  // Appends everything other holds (after its FlushWholeBytes): the bit strings of two chunks
+  // joined without a gap.
+  void Append(const BitWriter& other) {
+    FlushWholeBytes();
+    const std::vector<uint8_t>& in = other.bytes_;
+    if (count_ == 0) {
+      bytes_.insert(bytes_.end(), in.begin(), in.end());
+    } else {
+      // count_ bits (1..7) are pending: each new byte completes one output byte.
+      int keep = count_;
+      uint32_t carry = static_cast<uint32_t>(acc_) & ((1u << keep) - 1);
+      size_t at = bytes_.size();
+      bytes_.resize(at + in.size());
+      for (uint8_t byte : in) {
+        bytes_[at++] = static_cast<uint8_t>((carry << (8 - keep)) | (byte >> keep));
+        carry = byte & ((1u << keep) - 1);
+      }
+      acc_ = carry;
+    }
+    if (other.count_ > 0)
+      Put(static_cast<uint32_t>(other.acc_), other.count_);
+    FlushWholeBytes();
+  }
+
+  // Forgets everything: a fresh stream.
+  void Clear() {
+    acc_ = 0;
+    count_ = 0;
+    bytes_.clear();
+  }
+
   // Bits written so far modulo 8.
   int bit_phase() const { return count_ & 7; }
 

@@ -24,11 +24,13 @@ enum class DecodeStatus {
 DecodeStatus DecodeLh(Method method, ByteSource& in, uint64_t original_size, ByteSink& out);
 
 // Streaming encoder for -lh5-, -lh6- and -lh7-. Feed the data with Write in pieces of any size,
-// then call Finish once; compressed bytes reach the sink as blocks complete. The stream it makes
-// is exact: no byte after the last bit, as libarchive requires.
+// then call Finish once; compressed bytes reach the sink as chunks of the input complete. The
+// stream it makes is exact: no byte after the last bit, as libarchive requires. Inputs of more
+// than one chunk (1 MiB) are encoded on a few threads of the encoder's own, with the same bytes
+// as on one; max_threads limits them (0: the encoder's choice, 1: the calling thread only).
 class LhEncoder {
  public:
-  explicit LhEncoder(Method method);
+  explicit LhEncoder(Method method, int max_threads = 0);
   ~LhEncoder();
   LhEncoder(const LhEncoder&) = delete;
   LhEncoder& operator=(const LhEncoder&) = delete;
@@ -38,8 +40,9 @@ class LhEncoder {
   // Compressed bytes handed to the sink so far.
   uint64_t compressed_size() const;
 
+  struct State;  // lh_encode.cpp
+
  private:
-  struct State;
   std::unique_ptr<State> state_;
 };
 

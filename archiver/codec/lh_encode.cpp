@@ -1,354 +1,132 @@
-// The -lh5-/-lh6-/-lh7- encoder. Input collects in a window buffer and is parsed in segments of
-// fixed size, so the output depends only on the data, never on how Write splits it. A segment
-// is parsed either lazily (greedy with one step of look-ahead) or by a shortest-path search over
-// the matches with bit costs from the block's statistics.
+// The -lh5-/-lh6-/-lh7- encoder. The input is cut into chunks of fixed size, each encoded on its
+// own (see chunk_encoder.h) and their bit strings joined in order, so the stream depends only on
+// the data: never on how Write splits it, nor on how many threads encode it. An input of more
+// than one chunk gets a few threads of its own; the calling thread feeds them, encodes the last
+// chunk itself and joins the results.
 #include <algorithm>
-#include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <new>
+#include <thread>
+#include <vector>
 
 #include "archiver/codec/bit_writer.h"
-#include "archiver/codec/huffman_build.h"
-#include "archiver/codec/lh_block_writer.h"
+#include "archiver/codec/chunk_encoder.h"
 #include "archiver/codec/lh_codec.h"
-#include "archiver/codec/match_finder.h"
 
 namespace lzh {
 namespace {
 
-constexpr uint32_t kSegment = 16384;  // bytes parsed at a time
-constexpr uint32_t kHashLookahead =
-    MatchFinder::kHashBytes - 1;           // bytes past a position its hash reads
-constexpr int kMaxMatchesPerPosition = 8;  // kept for the optimal parse
-constexpr uint32_t kBlockTarget = 20000;   // C symbols after which a block is written
+// Threads per encoder, the calling thread included. On the tree the members after a 30 MB file
+// wait for it once the archive writer's spools are full: with 4 threads the cores idled for a
+// third of a second there, with 8 they stay busy, and more gained nothing.
+constexpr int kMaxThreads = 8;
 
-struct Tuning {
-  int hash_bits;
-  int max_chain;
-  int nice_length;    // the match finder stops at a match this long
-  int greedy_length;  // the optimal parse takes a match this long without looking inside
-  bool optimal;
+struct Chunk {
+  std::unique_ptr<uint8_t[]> data;  // the window before the chunk, then the chunk
+  uint32_t prefix = 0;
+  uint32_t size = 0;  // bytes of the chunk itself
+  BitWriter bits;
+  bool done = false;  // guarded by Pool::mutex while the chunk is queued
 };
 
-// Measured on a 175 MB mixed tree: -lh5- is the fast method (lazy, about 40 MB/s), -lh6- and
-// -lh7- buy their ratio with the optimal parse (about 13-15 MB/s). Looking inside matches of
-// 64 bytes and more gained 0.02 points there for a tenth more time.
-Tuning TuningFor(Method method) {
-  switch (method) {
-    case Method::kLh5:
-      return {15, 64, 128, 128, false};
-    case Method::kLh6:
-      return {16, 24, 96, 64, true};
-    default:
-      return {16, 32, 128, 64, true};
+// Worker threads and the chunks waiting for them.
+struct Pool {
+  std::mutex mutex;
+  std::condition_variable work;
+  std::condition_variable finished;
+  std::deque<Chunk*> queue;
+  bool stop = false;
+  std::vector<std::unique_ptr<ChunkEncoder>> encoders;
+  std::vector<std::thread> threads;
+
+  ~Pool() {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stop = true;
+    }
+    work.notify_all();
+    for (std::thread& t : threads)
+      t.join();
   }
+
+  void Run(ChunkEncoder& encoder) {
+    for (;;) {
+      Chunk* c = nullptr;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        work.wait(lock, [&] { return stop || !queue.empty(); });
+        if (stop)
+          return;
+        c = queue.front();
+        queue.pop_front();
+      }
+      encoder.Encode(c->data.get(), c->prefix, c->prefix + c->size, false, c->bits);
+      {
+        std::lock_guard<std::mutex> lock(mutex);
+        c->done = true;
+      }
+      finished.notify_all();
+    }
+  }
+};
+
+int ThreadBudget(int max_threads) {
+  int hardware = static_cast<int>(std::thread::hardware_concurrency());
+  int n = max_threads > 0 ? max_threads : std::min(kMaxThreads, std::max(hardware, 1));
+  return std::max(n, 1);
 }
 
-// Costs of the symbols in 1/kCostScale bits.
-constexpr uint32_t kCostScale = 16;
-struct CostModel {
-  uint16_t c[kNumC];
-  uint16_t p[kMaxNumP];  // slot code plus its extra bits
-};
+}  // namespace
 
-struct Encoder {
-  Method method;
-  Tuning tuning;
+struct LhEncoder::State {
+  Method method = Method::kLh5;
   unsigned window = 0;
-  int num_p = 0;
-  int p_bits = 0;
-  bool ok = false;  // memory was there
+  int max_threads = 0;
+  bool ok = false;
   bool failed = false;
   bool finished = false;
 
-  std::unique_ptr<uint8_t[]> buf;
-  uint32_t capacity = 0;
-  uint32_t fill = 0;  // bytes in buf
-  uint32_t pos = 0;   // first byte not parsed yet
-  MatchFinder finder;
+  ChunkEncoder encoder;                        // the calling thread's
+  std::unique_ptr<Chunk> fresh;                // being filled by Write
+  std::deque<std::unique_ptr<Chunk>> pending;  // handed to the pool, in stream order
+  std::vector<std::unique_ptr<Chunk>> spare;
+  std::unique_ptr<Pool> pool;
+  bool pool_tried = false;
+  size_t in_flight_limit = 1;
 
-  // The block being collected.
-  std::unique_ptr<uint16_t[]> symbols;
-  std::unique_ptr<uint16_t[]> offsets;
-  uint32_t symbol_count = 0;
-  uint32_t match_count = 0;
-  uint32_t c_freq[kNumC] = {};
-  uint32_t p_freq[kMaxNumP] = {};
-  // The previous block's statistics, the costs for the start of the next one.
-  uint32_t last_c_freq[kNumC] = {};
-  uint32_t last_p_freq[kMaxNumP] = {};
-  bool have_last = false;
-
-  // Optimal-parse scratch, one segment.
-  std::unique_ptr<LzMatch[]> matches;  // kSegment * kMaxMatchesPerPosition
-  std::unique_ptr<uint8_t[]> match_counts;
-  std::unique_ptr<uint32_t[]> price;
-  std::unique_ptr<uint32_t[]> step;
-
-  BitWriter bits;
+  BitWriter bits;  // the joined stream; whole bytes go to the sink at once
   uint64_t written = 0;
+
+  ~State() { pool.reset(); }  // the workers hold pointers into pending
 };
 
-using State = Encoder;
+namespace {
 
-template <typename T>
-std::unique_ptr<T[]> Allocate(size_t n, bool& ok) {
-  std::unique_ptr<T[]> p(new (std::nothrow) T[n]);
-  if (!p)
-    ok = false;
-  return p;
-}
+using State = LhEncoder::State;
 
-bool Setup(State& s, Method method) {
-  if (method != Method::kLh5 && method != Method::kLh6 && method != Method::kLh7)
-    return false;
-  s.method = method;
-  s.tuning = TuningFor(method);
-  s.window = WindowSize(method);
-  s.num_p = method == Method::kLh5 ? 14 : method == Method::kLh6 ? 16 : 17;
-  s.p_bits = method == Method::kLh5 ? 4 : 5;
-  s.capacity = 2 * s.window + 16 * kSegment;
-  bool ok = true;
-  s.buf = Allocate<uint8_t>(s.capacity, ok);
-  s.symbols = Allocate<uint16_t>(kMaxBlockSymbols, ok);
-  s.offsets = Allocate<uint16_t>(kMaxBlockSymbols, ok);
-  if (s.tuning.optimal) {
-    s.matches = Allocate<LzMatch>(size_t{kSegment} * kMaxMatchesPerPosition, ok);
-    s.match_counts = Allocate<uint8_t>(kSegment, ok);
-    s.price = Allocate<uint32_t>(kSegment + 1, ok);
-    s.step = Allocate<uint32_t>(kSegment + 1, ok);
-  }
-  if (ok) {
-    ok = s.finder.Init(s.window, s.tuning.hash_bits, s.tuning.max_chain, s.tuning.nice_length);
-  }
-  return ok;
-}
-
-void AddLiteral(State& s, uint8_t byte) {
-  s.symbols[s.symbol_count++] = byte;
-  ++s.c_freq[byte];
-}
-
-void AddMatch(State& s, int length, uint16_t offset) {
-  unsigned sym = static_cast<unsigned>(length) + 253;
-  s.symbols[s.symbol_count++] = static_cast<uint16_t>(sym);
-  s.offsets[s.match_count++] = offset;
-  ++s.c_freq[sym];
-  ++s.p_freq[PositionSlot(offset)];
-}
-
-// Whether the hash at p can be computed: three bytes exist.
-inline bool Hashable(const State& s, uint32_t p) {
-  return p + kHashLookahead < s.fill;
-}
-
-// ---- Lazy parse -------------------------------------------------------------------------
-
-int FindAt(State& s, uint32_t p, uint32_t end, uint16_t* offset) {
-  if (!Hashable(s, p))
-    return 0;
-  int max_len = static_cast<int>(std::min<uint32_t>(kMaxMatch, end - p));
-  int len = s.finder.FindLongest(s.buf.get(), p, max_len, offset);
-  // A 3-byte match far back costs more than the literals it replaces.
-  if (len == kMinMatch && *offset >= 4096)
-    return 0;
-  return len;
-}
-
-void InsertRange(State& s, uint32_t from, uint32_t to) {
-  for (uint32_t p = from; p < to && Hashable(s, p); ++p)
-    s.finder.Insert(s.buf.get(), p);
-}
-
-void ParseLazy(State& s, uint32_t begin, uint32_t end) {
-  uint32_t p = begin;
-  uint16_t offset = 0;
-  int len = FindAt(s, p, end, &offset);
-  while (p < end) {
-    if (len == 0) {
-      AddLiteral(s, s.buf[p]);
-      ++p;
-      if (p < end)
-        len = FindAt(s, p, end, &offset);
-      continue;
-    }
-    if (len < s.tuning.nice_length && p + 1 < end) {
-      uint16_t next_offset = 0;
-      int next_len = FindAt(s, p + 1, end, &next_offset);
-      if (next_len > len) {
-        AddLiteral(s, s.buf[p]);
-        ++p;
-        len = next_len;
-        offset = next_offset;
-        continue;
-      }
-      AddMatch(s, len, offset);
-      InsertRange(s, p + 2, p + len);
-    } else {
-      AddMatch(s, len, offset);
-      InsertRange(s, p + 1, p + len);
-    }
-    p += len;
-    len = p < end ? FindAt(s, p, end, &offset) : 0;
-  }
-}
-
-// ---- Optimal parse ----------------------------------------------------------------------
-
-// -log2 of each symbol's share, the length an ideal code would give it, capped at the longest
-// code. Every symbol stays possible: unseen ones cost about as much as the rarest seen.
-void SharesToCosts(const uint32_t* freq, int n, int cap_bits, uint16_t* cost) {
-  double total = 0;
-  for (int i = 0; i < n; ++i)
-    total += freq[i] * 8.0 + 1.0;
-  double log_total = std::log2(total);
-  double cap = cap_bits;
-  for (int i = 0; i < n; ++i) {
-    double bits = log_total - std::log2(freq[i] * 8.0 + 1.0);
-    cost[i] = static_cast<uint16_t>(std::min(bits, cap) * kCostScale + 0.5);
-  }
-}
-
-void ModelFromFrequencies(const uint32_t* c_freq, const uint32_t* p_freq, int num_p,
-                          CostModel& model) {
-  SharesToCosts(c_freq, kNumC, kMaxCodeBits, model.c);
-  SharesToCosts(p_freq, num_p, kMaxCodeBits, model.p);
-  for (int i = 2; i < num_p; ++i)
-    model.p[i] = static_cast<uint16_t>(model.p[i] + (i - 1) * kCostScale);
-}
-
-void DefaultModel(int num_p, CostModel& model) {
-  for (int i = 0; i < 256; ++i)
-    model.c[i] = 8 * kCostScale;
-  for (int len = kMinMatch; len <= kMaxMatch; ++len) {
-    model.c[len + 253] = static_cast<uint16_t>((len < 8    ? 4 + len
-                                                : len < 32 ? 12
-                                                           : 14) *
-                                               kCostScale);
-  }
-  for (int i = 0; i < num_p; ++i)
-    model.p[i] = static_cast<uint16_t>((4 + (i >= 2 ? i - 1 : 0)) * kCostScale);
-}
-
-void CollectMatches(State& s, uint32_t begin, uint32_t end) {
-  uint32_t n = end - begin;
-  uint32_t skip = 0;
-  for (uint32_t i = 0; i < n; ++i) {
-    uint32_t p = begin + i;
-    s.match_counts[i] = 0;
-    if (!Hashable(s, p))
-      continue;
-    if (skip > 0) {
-      // Inside a long match: the parse will take it, so only keep the chains complete.
-      s.finder.Insert(s.buf.get(), p);
-      --skip;
-      continue;
-    }
-    LzMatch* out = &s.matches[size_t{i} * kMaxMatchesPerPosition];
-    int max_len = static_cast<int>(std::min<uint32_t>(kMaxMatch, end - p));
-    int count = s.finder.FindAll(s.buf.get(), p, max_len, out, kMaxMatchesPerPosition);
-    s.match_counts[i] = static_cast<uint8_t>(count);
-    if (count > 0 && out[count - 1].length >= s.tuning.greedy_length) {
-      skip = out[count - 1].length - 1u;
-    }
-  }
-}
-
-// A step of the path: length in the low 16 bits, offset above.
-inline uint32_t Step(uint32_t len, uint32_t offset) {
-  return len | offset << 16;
-}
-inline uint32_t StepLength(uint32_t step) {
-  return step & 0xFFFF;
-}
-inline uint16_t StepOffset(uint32_t step) {
-  return static_cast<uint16_t>(step >> 16);
-}
-
-// Shortest path through [begin, end) under the model; the steps end up in step, indexed by
-// the position where each step ends.
-void ShortestPath(State& s, uint32_t begin, uint32_t end, const CostModel& model) {
-  uint32_t n = end - begin;
-  uint32_t* price = s.price.get();
-  uint32_t* step = s.step.get();
-  price[0] = 0;
-  for (uint32_t i = 1; i <= n; ++i)
-    price[i] = UINT32_MAX;
-  const uint8_t* data = s.buf.get() + begin;
-  const uint16_t* length_cost = model.c + 253;
-  for (uint32_t i = 0; i < n; ++i) {
-    uint32_t base = price[i];
-    uint32_t lit = base + model.c[data[i]];
-    if (lit < price[i + 1]) {
-      price[i + 1] = lit;
-      step[i + 1] = Step(1, 0);
-    }
-    const LzMatch* m = &s.matches[size_t{i} * kMaxMatchesPerPosition];
-    int count = s.match_counts[i];
-    uint32_t len = kMinMatch;
-    uint32_t* to_price = price + i;
-    uint32_t* to_step = step + i;
-    for (int k = 0; k < count; ++k) {
-      uint32_t dist_cost = base + model.p[PositionSlot(m[k].offset)];
-      uint32_t packed = Step(0, m[k].offset);
-      // Without branches: whether a length improves is close to random.
-      for (; len <= m[k].length; ++len) {
-        uint32_t cost = dist_cost + length_cost[len];
-        uint32_t old = to_price[len];
-        bool better = cost < old;
-        to_price[len] = better ? cost : old;
-        to_step[len] = better ? (packed | len) : to_step[len];
-      }
-    }
-  }
-}
-
-// Walks the path back to front, turning it around in place: afterwards step[i] is the step
-// starting at i.
-void ReversePath(State& s, uint32_t n) {
-  uint32_t* step = s.step.get();
-  uint32_t i = n;
-  uint32_t next = 0;
-  while (i > 0) {
-    uint32_t here = step[i];
-    step[i] = next;
-    next = here;
-    i -= StepLength(here);
-  }
-  step[0] = next;
-}
-
-// The costs come from the block so far, or at a block's start from the previous block: one
-// run of the search, since a second run with costs from the first gained 0.02 points on the
-// tree for a third more time.
-void ParseOptimal(State& s, uint32_t begin, uint32_t end) {
-  uint32_t n = end - begin;
-  CollectMatches(s, begin, end);
-
-  CostModel model;
-  if (s.symbol_count > 0) {
-    ModelFromFrequencies(s.c_freq, s.p_freq, s.num_p, model);
-  } else if (s.have_last) {
-    ModelFromFrequencies(s.last_c_freq, s.last_p_freq, s.num_p, model);
+std::unique_ptr<Chunk> NewChunk(State& s) {
+  std::unique_ptr<Chunk> c;
+  if (!s.spare.empty()) {
+    c = std::move(s.spare.back());
+    s.spare.pop_back();
   } else {
-    DefaultModel(s.num_p, model);
+    c.reset(new (std::nothrow) Chunk);
+    if (c)
+      c->data.reset(new (std::nothrow) uint8_t[s.window + kChunkSize]);
+    if (!c || !c->data)
+      return nullptr;
   }
-  ShortestPath(s, begin, end, model);
-  ReversePath(s, n);
-
-  for (uint32_t i = 0; i < n; i += StepLength(s.step[i])) {
-    uint32_t len = StepLength(s.step[i]);
-    if (len == 1) {
-      AddLiteral(s, s.buf[begin + i]);
-    } else {
-      AddMatch(s, static_cast<int>(len), StepOffset(s.step[i]));
-    }
-  }
+  c->prefix = 0;
+  c->size = 0;
+  c->bits.Clear();
+  c->done = false;
+  return c;
 }
 
-// ---- Blocks and the buffer ----------------------------------------------------------------
-
-bool FlushBytes(State& s, ByteSink& out) {
+bool Flush(State& s, ByteSink& out) {
   std::vector<uint8_t>& bytes = s.bits.bytes();
   if (bytes.empty())
     return true;
@@ -361,73 +139,148 @@ bool FlushBytes(State& s, ByteSink& out) {
   return true;
 }
 
-bool EmitBlock(State& s, ByteSink& out, bool last = false) {
-  if (s.symbol_count == 0)
-    return true;
-  BlockData block{s.symbols.get(), s.offsets.get(), s.symbol_count, s.c_freq,
-                  s.p_freq,        s.num_p,         s.p_bits};
-  if (!last) {
-    WriteBlock(block, s.bits);
-  } else {
-    // A stream that ends exactly on a byte boundary leaves a reader no padding bits, which one
-    // reader was seen to mishandle during development, while libarchive refuses a whole padding
-    // byte: lengthen a table until the stream ends inside a byte.
-    BitWriter start = s.bits;
-    for (BlockPadding padding :
-         {BlockPadding::kNone, BlockPadding::kPTableZero, BlockPadding::kTTableZero}) {
-      s.bits = start;
-      block.padding = padding;
-      WriteBlock(block, s.bits);
-      if (s.bits.bit_phase() != 0)
-        break;
-    }
-  }
-  std::memcpy(s.last_c_freq, s.c_freq, sizeof s.c_freq);
-  std::memcpy(s.last_p_freq, s.p_freq, sizeof s.p_freq);
-  s.have_last = true;
-  std::memset(s.c_freq, 0, sizeof s.c_freq);
-  std::memset(s.p_freq, 0, sizeof s.p_freq);
-  s.symbol_count = 0;
-  s.match_count = 0;
-  s.bits.FlushWholeBytes();
-  return FlushBytes(s, out);
+bool Join(State& s, std::unique_ptr<Chunk> c, ByteSink& out) {
+  s.bits.Append(c->bits);
+  c->bits.Clear();
+  s.spare.push_back(std::move(c));
+  return Flush(s, out);
 }
 
-bool ParseSegment(State& s, uint32_t end, ByteSink& out) {
-  if (s.symbol_count + (end - s.pos) > kMaxBlockSymbols && !EmitBlock(s, out))
-    return false;
-  if (s.tuning.optimal) {
-    ParseOptimal(s, s.pos, end);
-  } else {
-    ParseLazy(s, s.pos, end);
+// Workers for an input of several chunks; none when threads cannot be had.
+void StartPool(State& s) {
+  s.pool_tried = true;
+  int workers = ThreadBudget(s.max_threads) - 1;
+  if (workers < 1)
+    return;
+  std::unique_ptr<Pool> pool(new (std::nothrow) Pool);
+  if (!pool)
+    return;
+  try {
+    for (int i = 0; i < workers; ++i) {
+      std::unique_ptr<ChunkEncoder> e(new (std::nothrow) ChunkEncoder);
+      if (!e || !e->Init(s.method))
+        break;
+      ChunkEncoder* raw = e.get();
+      pool->encoders.push_back(std::move(e));
+      pool->threads.emplace_back([p = pool.get(), raw] { p->Run(*raw); });
+    }
+  } catch (...) {
+    // Threads or memory ran out: work with the workers there are.
   }
-  s.pos = end;
-  if (s.symbol_count >= kBlockTarget)
-    return EmitBlock(s, out);
+  if (pool->threads.empty())
+    return;
+  // As many chunks queued as running keep every worker busy while the caller joins; each
+  // costs about two chunks of memory (input and bits).
+  s.in_flight_limit = 2 * pool->threads.size();
+  s.pool = std::move(pool);
+}
+
+bool WaitForOldest(State& s, ByteSink& out) {
+  Chunk* c = s.pending.front().get();
+  {
+    std::unique_lock<std::mutex> lock(s.pool->mutex);
+    s.pool->finished.wait(lock, [&] { return c->done; });
+  }
+  std::unique_ptr<Chunk> done = std::move(s.pending.front());
+  s.pending.pop_front();
+  return Join(s, std::move(done), out);
+}
+
+// Joins the chunks the workers have finished, in order, without waiting.
+bool JoinFinished(State& s, ByteSink& out) {
+  while (!s.pending.empty()) {
+    {
+      std::lock_guard<std::mutex> lock(s.pool->mutex);
+      if (!s.pending.front()->done)
+        return true;
+    }
+    if (!WaitForOldest(s, out))
+      return false;
+  }
   return true;
 }
 
-// Moves the buffer down by a multiple of the window, keeping more than a window of history,
-// so chain entries that drop to zero are out of reach for every later position.
-void Slide(State& s) {
-  if (s.pos <= s.window + 1)
-    return;
-  uint32_t delta = (s.pos - s.window - 1) / s.window * s.window;
-  if (delta == 0)
-    return;
-  std::memmove(s.buf.get(), s.buf.get() + delta, s.fill - delta);
-  s.fill -= delta;
-  s.pos -= delta;
-  s.finder.Rebase(delta);
+// A full chunk that is not the last: to a worker, or encoded here when there are none.
+bool Dispatch(State& s, std::unique_ptr<Chunk> c, ByteSink& out) {
+  if (!s.pool_tried)
+    StartPool(s);
+  if (!s.pool) {
+    s.encoder.Encode(c->data.get(), c->prefix, c->prefix + c->size, false, c->bits);
+    return Join(s, std::move(c), out);
+  }
+  while (s.pending.size() >= s.in_flight_limit) {
+    if (!WaitForOldest(s, out))
+      return false;
+  }
+  Chunk* raw = c.get();
+  s.pending.push_back(std::move(c));
+  {
+    std::lock_guard<std::mutex> lock(s.pool->mutex);
+    s.pool->queue.push_back(raw);
+  }
+  s.pool->work.notify_one();
+  return JoinFinished(s, out);
+}
+
+// Starts the chunk after a full one: its prefix is the window of input before it.
+bool StartNextChunk(State& s, ByteSink& out) {
+  std::unique_ptr<Chunk> next = NewChunk(s);
+  if (!next)
+    return false;
+  Chunk& prev = *s.fresh;
+  uint32_t end = prev.prefix + prev.size;
+  next->prefix = std::min<uint32_t>(s.window, end);
+  std::memcpy(next->data.get(), prev.data.get() + end - next->prefix, next->prefix);
+  std::unique_ptr<Chunk> full = std::move(s.fresh);
+  s.fresh = std::move(next);
+  return Dispatch(s, std::move(full), out);
+}
+
+bool WriteData(State& s, const uint8_t* data, size_t size, ByteSink& out) {
+  while (size > 0) {
+    if (!s.fresh) {
+      s.fresh = NewChunk(s);
+      if (!s.fresh)
+        return false;
+    }
+    // A full chunk goes only once more input shows it is not the last.
+    if (s.fresh->size == kChunkSize && !StartNextChunk(s, out))
+      return false;
+    Chunk& c = *s.fresh;
+    size_t n = std::min<size_t>(size, kChunkSize - c.size);
+    std::memcpy(c.data.get() + c.prefix + c.size, data, n);
+    c.size += static_cast<uint32_t>(n);
+    data += n;
+    size -= n;
+  }
+  return true;
+}
+
+bool FinishData(State& s, ByteSink& out) {
+  if (s.fresh) {
+    Chunk& c = *s.fresh;
+    s.encoder.Encode(c.data.get(), c.prefix, c.prefix + c.size, true, c.bits);
+  }
+  while (!s.pending.empty()) {
+    if (!WaitForOldest(s, out))
+      return false;
+  }
+  if (s.fresh && !Join(s, std::move(s.fresh), out))
+    return false;
+  s.encoder.WriteFinalBlock(s.bits);
+  s.bits.PadToByte();
+  return Flush(s, out);
 }
 
 }  // namespace
 
-struct LhEncoder::State : Encoder {};
-
-LhEncoder::LhEncoder(Method method) : state_(new (std::nothrow) State) {
-  if (state_)
-    state_->ok = Setup(*state_, method);
+LhEncoder::LhEncoder(Method method, int max_threads) : state_(new (std::nothrow) State) {
+  if (!state_)
+    return;
+  state_->method = method;
+  state_->window = WindowSize(method);
+  state_->max_threads = max_threads;
+  state_->ok = state_->encoder.Init(method);
 }
 
 LhEncoder::~LhEncoder() = default;
@@ -436,20 +289,15 @@ bool LhEncoder::Write(const uint8_t* data, size_t size, ByteSink& out) {
   State* s = state_.get();
   if (!s || !s->ok || s->failed || s->finished)
     return false;
-  while (size > 0) {
-    if (s->fill == s->capacity)
-      Slide(*s);
-    size_t n = std::min<size_t>(size, s->capacity - s->fill);
-    std::memcpy(s->buf.get() + s->fill, data, n);
-    s->fill += static_cast<uint32_t>(n);
-    data += n;
-    size -= n;
-    while (s->fill >= s->pos + kSegment + kHashLookahead) {
-      if (!ParseSegment(*s, s->pos + kSegment, out))
-        return false;
-    }
+  bool ok = false;
+  try {
+    ok = WriteData(*s, data, size, out);
+  } catch (...) {
+    ok = false;
   }
-  return true;
+  if (!ok)
+    s->failed = true;
+  return ok;
 }
 
 bool LhEncoder::Finish(ByteSink& out) {
@@ -457,15 +305,15 @@ bool LhEncoder::Finish(ByteSink& out) {
   if (!s || !s->ok || s->failed || s->finished)
     return false;
   s->finished = true;
-  while (s->pos < s->fill) {
-    uint32_t end = std::min(s->fill, s->pos + kSegment);
-    if (!ParseSegment(*s, end, out))
-      return false;
+  bool ok = false;
+  try {
+    ok = FinishData(*s, out);
+  } catch (...) {
+    ok = false;
   }
-  if (!EmitBlock(*s, out, true))
-    return false;
-  s->bits.PadToByte();
-  return FlushBytes(*s, out);
+  if (!ok)
+    s->failed = true;
+  return ok;
 }
 
 uint64_t LhEncoder::compressed_size() const {

@@ -53,9 +53,7 @@ bool MatchFinder::Init(unsigned window, int hash_bits, int max_chain, int nice_l
   head3_.reset(new (std::nothrow) uint32_t[1u << kHash3Bits]);
   if (!head_ || !prev_ || !head3_)
     return false;
-  std::memset(head_.get(), 0, hash_size_ * sizeof(uint32_t));
-  std::memset(prev_.get(), 0, window * sizeof(uint32_t));
-  std::memset(head3_.get(), 0, (size_t{1} << kHash3Bits) * sizeof(uint32_t));
+  Clear();
   return true;
 }
 
@@ -132,14 +130,10 @@ int MatchFinder::FindLongest(const uint8_t* buf, uint32_t pos, int max_len, uint
   return best;
 }
 
-void MatchFinder::Rebase(uint32_t delta) {
-  for (uint32_t i = 0; i < hash_size_; ++i)
-    head_[i] = head_[i] > delta ? head_[i] - delta : 0;
-  for (uint32_t i = 0; i < window_; ++i)
-    prev_[i] = prev_[i] > delta ? prev_[i] - delta : 0;
-  for (uint32_t i = 0; i < (1u << kHash3Bits); ++i) {
-    head3_[i] = head3_[i] > delta ? head3_[i] - delta : 0;
-  }
+void MatchFinder::Clear() {
+  std::memset(head_.get(), 0, hash_size_ * sizeof(uint32_t));
+  std::memset(prev_.get(), 0, window_ * sizeof(uint32_t));
+  std::memset(head3_.get(), 0, (size_t{1} << kHash3Bits) * sizeof(uint32_t));
 }
 
 }  // namespace lzh

@@ -41,8 +41,8 @@ class MatchFinder {
   // The longest match at pos (the nearest among equals), then inserts pos; 0 when none.
   int FindLongest(const uint8_t* buf, uint32_t pos, int max_len, uint16_t* offset);
 
-  // The buffer moved down by delta bytes (a multiple of the window).
-  void Rebase(uint32_t delta);
+  // Forgets every position: the start of a new chunk.
+  void Clear();
 
  private:
   static constexpr int kHash3Bits = 14;

@@ -22,9 +22,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes Encode(Method method, const Bytes& data, size_t piece = SIZE_MAX) {
+Bytes Encode(Method method, const Bytes& data, size_t piece = SIZE_MAX, int threads = 0) {
   MemorySink sink;
-  LhEncoder encoder(method);
+  LhEncoder encoder(method, threads);
   for (size_t at = 0; at < data.size();) {
     size_t n = std::min(piece, data.size() - at);
     EXPECT_TRUE(encoder.Write(data.data() + at, n, sink));
@@ -77,6 +77,35 @@ Bytes WindowRepeat(Method method) {
   return b;
 }
 
+constexpr size_t kChunk = size_t{1} << 20;  // the encoder's chunk of input
+
+// Text with stretches of random bytes, a little over three chunks, so every chunk border falls
+// in different data.
+Bytes SeveralChunks() {
+  Bytes b;
+  for (uint32_t seed = 20; b.size() < 3 * kChunk + 12345; ++seed) {
+    Bytes t = Text(300000 + seed * 1000, seed);
+    Bytes r = Random(20000, seed);
+    b.insert(b.end(), t.begin(), t.end());
+    b.insert(b.end(), r.begin(), r.end());
+  }
+  b.resize(3 * kChunk + 12345);
+  return b;
+}
+
+constexpr size_t kPattern = 60000;  // within the -lh7- window
+
+// A random pattern repeated: after the first copy every byte is in a match kPattern back, also
+// right after a chunk border.
+Bytes RepeatedPattern(size_t size) {
+  Bytes pattern = Random(kPattern, 30);
+  Bytes b;
+  while (b.size() < size)
+    b.insert(b.end(), pattern.begin(), pattern.end());
+  b.resize(size);
+  return b;
+}
+
 struct Input {
   const char* name;
   Bytes (*make)(Method);
@@ -94,6 +123,7 @@ const Input kInputs[] = {
     {"many_blocks", [](Method) { return Text(3 << 20, 3); }},
     {"skewed", [](Method) { return Skewed(400000, 4); }},
     {"window_repeat", WindowRepeat},
+    {"several_chunks", [](Method) { return SeveralChunks(); }},
     {"mixed",
      [](Method) {
        Bytes b = Text(70000, 6);
@@ -183,6 +213,69 @@ TEST(EncoderTest, ReportsARefusingSink) {
   EXPECT_EQ(encoder.compressed_size(), 0u);
 }
 
+// ---- Inputs of several chunks ---------------------------------------------------------------
+
+TEST(EncoderChunksTest, SameBytesWhateverThePiecesAndThreads) {
+  Bytes data = SeveralChunks();
+  for (Method m : {Method::kLh5, Method::kLh7}) {
+    Bytes whole = Encode(m, data);
+    EXPECT_TRUE(Encode(m, data, SIZE_MAX, 1) == whole) << MethodId(m) << " on one thread";
+    EXPECT_TRUE(Encode(m, data, 65536, 2) == whole) << MethodId(m) << " on two threads";
+    EXPECT_TRUE(Encode(m, data, 99991) == whole) << MethodId(m) << " in odd pieces";
+  }
+}
+
+TEST(EncoderChunksTest, ChunkBordersAtTheEndOfTheInput) {
+  // Exactly one or two chunks, and one byte past: the last chunk is full or a single byte.
+  Bytes text = SeveralChunks();
+  for (size_t size : {kChunk, kChunk + 1, 2 * kChunk, 2 * kChunk + 1}) {
+    Bytes data(text.begin(), text.begin() + static_cast<ptrdiff_t>(size));
+    Bytes packed = Encode(Method::kLh5, data);
+    EXPECT_TRUE(Encode(Method::kLh5, data, 4096, 1) == packed) << size;
+    MemorySource source(packed.data(), packed.size());
+    MemorySink out;
+    ASSERT_EQ(DecodeLh(Method::kLh5, source, data.size(), out), DecodeStatus::kOk) << size;
+    EXPECT_TRUE(out.bytes == data) << size;
+  }
+}
+
+TEST(EncoderChunksTest, MatchesReachAcrossChunkBorders) {
+  // Beyond the first copy every byte is a match: four chunks cost no more per byte than one,
+  // which they would if each chunk had to send the pattern again.
+  Bytes one = RepeatedPattern(kChunk);
+  Bytes four = RepeatedPattern(4 * kChunk);
+  size_t one_size = Encode(Method::kLh7, one).size();
+  size_t four_size = Encode(Method::kLh7, four).size();
+  size_t first_copy = Encode(Method::kLh7, Bytes(one.begin(), one.begin() + kPattern)).size();
+  double per_byte_one = double(one_size - first_copy) / double(one.size() - kPattern);
+  double per_byte_four = double(four_size - first_copy) / double(four.size() - kPattern);
+  EXPECT_LT(per_byte_four, per_byte_one * 1.05 + 1e-4);
+  Bytes packed = Encode(Method::kLh7, four);
+  MemorySource source(packed.data(), packed.size());
+  MemorySink out;
+  ASSERT_EQ(DecodeLh(Method::kLh7, source, four.size(), out), DecodeStatus::kOk);
+  EXPECT_TRUE(out.bytes == four);
+}
+
+TEST(EncoderChunksTest, ARefusingSinkStopsTheWorkers) {
+  // The sink takes the first chunk's bytes, then refuses: the encoder fails cleanly and its
+  // destructor collects the chunks still queued.
+  struct Refusing : ByteSink {
+    size_t left = 1000;
+    bool Write(const uint8_t*, size_t size) override {
+      if (size > left)
+        return false;
+      left -= size;
+      return true;
+    }
+  } sink;
+  Bytes data = Random(6 * kChunk, 31);
+  LhEncoder encoder(Method::kLh5);
+  bool ok = encoder.Write(data.data(), data.size(), sink) && encoder.Finish(sink);
+  EXPECT_FALSE(ok);
+  EXPECT_FALSE(encoder.Finish(sink));
+}
+
 // ---- Other readers --------------------------------------------------------------------------
 
 bool HaveTool(const char* name) {
@@ -203,8 +296,7 @@ void Put32(Bytes& b, uint32_t v) {
 // A one-member level-0 archive around a stream.
 Bytes Level0Archive(Method method, const Bytes& data, const Bytes& packed) {
   const std::string name = "data.bin";
-  Bytes h;
-  h.insert(h.end(), MethodId(method), MethodId(method) + 5);
+  Bytes h(MethodId(method), MethodId(method) + 5);
   Put32(h, static_cast<uint32_t>(packed.size()));
   Put32(h, static_cast<uint32_t>(data.size()));
   Put16(h, 0);                           // 00:00:00

@@ -1,0 +1,436 @@
+// The parse of one chunk. A chunk is parsed in segments of fixed size, each either lazily
+// (greedy with one step of look-ahead) or by a shortest-path search over the matches with bit
+// costs from the block's statistics.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "archiver/codec/bit_writer.h"
+#include "archiver/codec/huffman_build.h"
+#include "archiver/codec/lh_block_writer.h"
+#include "archiver/codec/chunk_encoder.h"
+#include "archiver/codec/lh_codec.h"
+#include "archiver/codec/match_finder.h"
+
+namespace lzh {
+namespace {
+
+constexpr uint32_t kSegment = 16384;  // bytes parsed at a time
+constexpr uint32_t kHashLookahead =
+    MatchFinder::kHashBytes - 1;           // bytes past a position its hash reads
+constexpr int kMaxMatchesPerPosition = 8;  // kept for the optimal parse
+constexpr uint32_t kBlockTarget = 20000;   // C symbols after which a block is written
+
+struct Tuning {
+  int hash_bits;
+  int max_chain;
+  int nice_length;    // the match finder stops at a match this long
+  int greedy_length;  // the optimal parse takes a match this long without looking inside
+  bool optimal;
+};
+
+// Measured on a 175 MB mixed tree, whose big files now run on several threads: the optimal
+// parse with short chains makes -lh5- 0.5 % smaller than lazy matching for twice the time
+// (about 20 MB/s a thread); -lh7- takes long chains, 0.2 % smaller than 32 for 1.5 times the
+// time. Looking inside matches of 64 bytes and more gained 0.02 points for a tenth more time.
+Tuning TuningFor(Method method) {
+  switch (method) {
+    case Method::kLh5:
+      return {15, 12, 96, 48, true};
+    case Method::kLh6:
+      return {16, 24, 96, 64, true};
+    default:
+      return {16, 128, 256, 128, true};
+  }
+}
+
+// Costs of the symbols in 1/kCostScale bits.
+constexpr uint32_t kCostScale = 16;
+struct CostModel {
+  uint16_t c[kNumC];
+  uint16_t p[kMaxNumP];  // slot code plus its extra bits
+};
+
+struct Encoder {
+  Method method;
+  Tuning tuning;
+  unsigned window = 0;
+  int num_p = 0;
+  int p_bits = 0;
+
+  // The chunk being parsed, with the input before it.
+  const uint8_t* buf = nullptr;
+  uint32_t fill = 0;  // bytes in buf
+  uint32_t pos = 0;   // first byte not parsed yet
+  MatchFinder finder;
+
+  // The block being collected.
+  std::unique_ptr<uint16_t[]> symbols;
+  std::unique_ptr<uint16_t[]> offsets;
+  uint32_t symbol_count = 0;
+  uint32_t match_count = 0;
+  uint32_t c_freq[kNumC] = {};
+  uint32_t p_freq[kMaxNumP] = {};
+  // The previous block's statistics, the costs for the start of the next one.
+  uint32_t last_c_freq[kNumC] = {};
+  uint32_t last_p_freq[kMaxNumP] = {};
+  bool have_last = false;
+
+  // Optimal-parse scratch, one segment.
+  std::unique_ptr<LzMatch[]> matches;  // kSegment * kMaxMatchesPerPosition
+  std::unique_ptr<uint8_t[]> match_counts;
+  std::unique_ptr<uint32_t[]> price;
+  std::unique_ptr<uint32_t[]> step;
+};
+
+using State = Encoder;
+
+template <typename T>
+std::unique_ptr<T[]> Allocate(size_t n, bool& ok) {
+  std::unique_ptr<T[]> p(new (std::nothrow) T[n]);
+  if (!p)
+    ok = false;
+  return p;
+}
+
+bool Setup(State& s, Method method) {
+  if (method != Method::kLh5 && method != Method::kLh6 && method != Method::kLh7)
+    return false;
+  s.method = method;
+  s.tuning = TuningFor(method);
+  s.window = WindowSize(method);
+  s.num_p = method == Method::kLh5 ? 14 : method == Method::kLh6 ? 16 : 17;
+  s.p_bits = method == Method::kLh5 ? 4 : 5;
+  bool ok = true;
+  s.symbols = Allocate<uint16_t>(kMaxBlockSymbols, ok);
+  s.offsets = Allocate<uint16_t>(kMaxBlockSymbols, ok);
+  if (s.tuning.optimal) {
+    s.matches = Allocate<LzMatch>(size_t{kSegment} * kMaxMatchesPerPosition, ok);
+    s.match_counts = Allocate<uint8_t>(kSegment, ok);
+    s.price = Allocate<uint32_t>(kSegment + 1, ok);
+    s.step = Allocate<uint32_t>(kSegment + 1, ok);
+  }
+  if (ok) {
+    ok = s.finder.Init(s.window, s.tuning.hash_bits, s.tuning.max_chain, s.tuning.nice_length);
+  }
+  return ok;
+}
+
+void AddLiteral(State& s, uint8_t byte) {
+  s.symbols[s.symbol_count++] = byte;
+  ++s.c_freq[byte];
+}
+
+void AddMatch(State& s, int length, uint16_t offset) {
+  unsigned sym = static_cast<unsigned>(length) + 253;
+  s.symbols[s.symbol_count++] = static_cast<uint16_t>(sym);
+  s.offsets[s.match_count++] = offset;
+  ++s.c_freq[sym];
+  ++s.p_freq[PositionSlot(offset)];
+}
+
+// Whether the hash at p can be computed: three bytes exist.
+inline bool Hashable(const State& s, uint32_t p) {
+  return p + kHashLookahead < s.fill;
+}
+
+// ---- Lazy parse -------------------------------------------------------------------------
+
+int FindAt(State& s, uint32_t p, uint32_t end, uint16_t* offset) {
+  if (!Hashable(s, p))
+    return 0;
+  int max_len = static_cast<int>(std::min<uint32_t>(kMaxMatch, end - p));
+  int len = s.finder.FindLongest(s.buf, p, max_len, offset);
+  // A 3-byte match far back costs more than the literals it replaces.
+  if (len == kMinMatch && *offset >= 4096)
+    return 0;
+  return len;
+}
+
+void InsertRange(State& s, uint32_t from, uint32_t to) {
+  for (uint32_t p = from; p < to && Hashable(s, p); ++p)
+    s.finder.Insert(s.buf, p);
+}
+
+void ParseLazy(State& s, uint32_t begin, uint32_t end) {
+  uint32_t p = begin;
+  uint16_t offset = 0;
+  int len = FindAt(s, p, end, &offset);
+  while (p < end) {
+    if (len == 0) {
+      AddLiteral(s, s.buf[p]);
+      ++p;
+      if (p < end)
+        len = FindAt(s, p, end, &offset);
+      continue;
+    }
+    if (len < s.tuning.nice_length && p + 1 < end) {
+      uint16_t next_offset = 0;
+      int next_len = FindAt(s, p + 1, end, &next_offset);
+      if (next_len > len) {
+        AddLiteral(s, s.buf[p]);
+        ++p;
+        len = next_len;
+        offset = next_offset;
+        continue;
+      }
+      AddMatch(s, len, offset);
+      InsertRange(s, p + 2, p + len);
+    } else {
+      AddMatch(s, len, offset);
+      InsertRange(s, p + 1, p + len);
+    }
+    p += len;
+    len = p < end ? FindAt(s, p, end, &offset) : 0;
+  }
+}
+
+// ---- Optimal parse ----------------------------------------------------------------------
+
+// -log2 of each symbol's share, the length an ideal code would give it, capped at the longest
+// code. Every symbol stays possible: unseen ones cost about as much as the rarest seen.
+void SharesToCosts(const uint32_t* freq, int n, int cap_bits, uint16_t* cost) {
+  double total = 0;
+  for (int i = 0; i < n; ++i)
+    total += freq[i] * 8.0 + 1.0;
+  double log_total = std::log2(total);
+  double cap = cap_bits;
+  for (int i = 0; i < n; ++i) {
+    double bits = log_total - std::log2(freq[i] * 8.0 + 1.0);
+    cost[i] = static_cast<uint16_t>(std::min(bits, cap) * kCostScale + 0.5);
+  }
+}
+
+void ModelFromFrequencies(const uint32_t* c_freq, const uint32_t* p_freq, int num_p,
+                          CostModel& model) {
+  SharesToCosts(c_freq, kNumC, kMaxCodeBits, model.c);
+  SharesToCosts(p_freq, num_p, kMaxCodeBits, model.p);
+  for (int i = 2; i < num_p; ++i)
+    model.p[i] = static_cast<uint16_t>(model.p[i] + (i - 1) * kCostScale);
+}
+
+void DefaultModel(int num_p, CostModel& model) {
+  for (int i = 0; i < 256; ++i)
+    model.c[i] = 8 * kCostScale;
+  for (int len = kMinMatch; len <= kMaxMatch; ++len) {
+    model.c[len + 253] = static_cast<uint16_t>((len < 8    ? 4 + len
+                                                : len < 32 ? 12
+                                                           : 14) *
+                                               kCostScale);
+  }
+  for (int i = 0; i < num_p; ++i)
+    model.p[i] = static_cast<uint16_t>((4 + (i >= 2 ? i - 1 : 0)) * kCostScale);
+}
+
+void CollectMatches(State& s, uint32_t begin, uint32_t end) {
+  uint32_t n = end - begin;
+  uint32_t skip = 0;
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t p = begin + i;
+    s.match_counts[i] = 0;
+    if (!Hashable(s, p))
+      continue;
+    if (skip > 0) {
+      // Inside a long match: the parse will take it, so only keep the chains complete.
+      s.finder.Insert(s.buf, p);
+      --skip;
+      continue;
+    }
+    LzMatch* out = &s.matches[size_t{i} * kMaxMatchesPerPosition];
+    int max_len = static_cast<int>(std::min<uint32_t>(kMaxMatch, end - p));
+    int count = s.finder.FindAll(s.buf, p, max_len, out, kMaxMatchesPerPosition);
+    s.match_counts[i] = static_cast<uint8_t>(count);
+    if (count > 0 && out[count - 1].length >= s.tuning.greedy_length) {
+      skip = out[count - 1].length - 1u;
+    }
+  }
+}
+
+// A step of the path: length in the low 16 bits, offset above.
+inline uint32_t Step(uint32_t len, uint32_t offset) {
+  return len | offset << 16;
+}
+inline uint32_t StepLength(uint32_t step) {
+  return step & 0xFFFF;
+}
+inline uint16_t StepOffset(uint32_t step) {
+  return static_cast<uint16_t>(step >> 16);
+}
+
+// Shortest path through [begin, end) under the model; the steps end up in step, indexed by
+// the position where each step ends.
+void ShortestPath(State& s, uint32_t begin, uint32_t end, const CostModel& model) {
+  uint32_t n = end - begin;
+  uint32_t* price = s.price.get();
+  uint32_t* step = s.step.get();
+  price[0] = 0;
+  for (uint32_t i = 1; i <= n; ++i)
+    price[i] = UINT32_MAX;
+  const uint8_t* data = s.buf + begin;
+  const uint16_t* length_cost = model.c + 253;
+  for (uint32_t i = 0; i < n; ++i) {
+    uint32_t base = price[i];
+    uint32_t lit = base + model.c[data[i]];
+    if (lit < price[i + 1]) {
+      price[i + 1] = lit;
+      step[i + 1] = Step(1, 0);
+    }
+    const LzMatch* m = &s.matches[size_t{i} * kMaxMatchesPerPosition];
+    int count = s.match_counts[i];
+    uint32_t len = kMinMatch;
+    uint32_t* to_price = price + i;
+    uint32_t* to_step = step + i;
+    for (int k = 0; k < count; ++k) {
+      uint32_t dist_cost = base + model.p[PositionSlot(m[k].offset)];
+      uint32_t packed = Step(0, m[k].offset);
+      // Without branches: whether a length improves is close to random.
+      for (; len <= m[k].length; ++len) {
+        uint32_t cost = dist_cost + length_cost[len];
+        uint32_t old = to_price[len];
+        bool better = cost < old;
+        to_price[len] = better ? cost : old;
+        to_step[len] = better ? (packed | len) : to_step[len];
+      }
+    }
+  }
+}
+
+// Walks the path back to front, turning it around in place: afterwards step[i] is the step
+// starting at i.
+void ReversePath(State& s, uint32_t n) {
+  uint32_t* step = s.step.get();
+  uint32_t i = n;
+  uint32_t next = 0;
+  while (i > 0) {
+    uint32_t here = step[i];
+    step[i] = next;
+    next = here;
+    i -= StepLength(here);
+  }
+  step[0] = next;
+}
+
+// The costs come from the block so far, or at a block's start from the previous block: one
+// run of the search, since a second run with costs from the first gained 0.02 points on the
+// tree for a third more time.
+void ParseOptimal(State& s, uint32_t begin, uint32_t end) {
+  uint32_t n = end - begin;
+  CollectMatches(s, begin, end);
+
+  CostModel model;
+  if (s.symbol_count > 0) {
+    ModelFromFrequencies(s.c_freq, s.p_freq, s.num_p, model);
+  } else if (s.have_last) {
+    ModelFromFrequencies(s.last_c_freq, s.last_p_freq, s.num_p, model);
+  } else {
+    DefaultModel(s.num_p, model);
+  }
+  ShortestPath(s, begin, end, model);
+  ReversePath(s, n);
+
+  for (uint32_t i = 0; i < n; i += StepLength(s.step[i])) {
+    uint32_t len = StepLength(s.step[i]);
+    if (len == 1) {
+      AddLiteral(s, s.buf[begin + i]);
+    } else {
+      AddMatch(s, static_cast<int>(len), StepOffset(s.step[i]));
+    }
+  }
+}
+
+// ---- Blocks and chunks --------------------------------------------------------------------
+
+void ClearBlock(State& s) {
+  std::memset(s.c_freq, 0, sizeof s.c_freq);
+  std::memset(s.p_freq, 0, sizeof s.p_freq);
+  s.symbol_count = 0;
+  s.match_count = 0;
+}
+
+BlockData CurrentBlock(const State& s) {
+  return {s.symbols.get(), s.offsets.get(), s.symbol_count, s.c_freq, s.p_freq, s.num_p, s.p_bits};
+}
+
+void EmitBlock(State& s, BitWriter& out) {
+  if (s.symbol_count == 0)
+    return;
+  WriteBlock(CurrentBlock(s), out);
+  std::memcpy(s.last_c_freq, s.c_freq, sizeof s.c_freq);
+  std::memcpy(s.last_p_freq, s.p_freq, sizeof s.p_freq);
+  s.have_last = true;
+  ClearBlock(s);
+  out.FlushWholeBytes();
+}
+
+// The stream's final segment keeps its block open for WriteFinalBlock.
+void ParseSegment(State& s, uint32_t end, bool final_segment, BitWriter& out) {
+  if (s.symbol_count + (end - s.pos) > kMaxBlockSymbols)
+    EmitBlock(s, out);
+  if (s.tuning.optimal) {
+    ParseOptimal(s, s.pos, end);
+  } else {
+    ParseLazy(s, s.pos, end);
+  }
+  s.pos = end;
+  if (s.symbol_count >= kBlockTarget && !final_segment)
+    EmitBlock(s, out);
+}
+
+}  // namespace
+
+struct ChunkEncoder::State : Encoder {};
+
+ChunkEncoder::ChunkEncoder() = default;
+ChunkEncoder::~ChunkEncoder() = default;
+
+bool ChunkEncoder::Init(Method method) {
+  state_.reset(new (std::nothrow) State);
+  if (state_ && Setup(*state_, method))
+    return true;
+  state_.reset();
+  return false;
+}
+
+void ChunkEncoder::Encode(const uint8_t* buf, uint32_t prefix, uint32_t end, bool last,
+                          BitWriter& out) {
+  State& s = *state_;
+  s.buf = buf;
+  s.fill = end;
+  s.pos = prefix;
+  s.finder.Clear();
+  ClearBlock(s);
+  s.have_last = false;
+  InsertRange(s, 0, prefix);
+  while (s.pos < end) {
+    uint32_t segment_end = std::min(end, s.pos + kSegment);
+    ParseSegment(s, segment_end, last && segment_end == end, out);
+  }
+  if (!last)
+    EmitBlock(s, out);
+}
+
+void ChunkEncoder::WriteFinalBlock(BitWriter& out) {
+  State& s = *state_;
+  if (s.symbol_count == 0)
+    return;
+  // A stream that ends exactly on a byte boundary leaves a reader no padding bits, which one
+  // reader was seen to mishandle during development, while libarchive refuses a whole padding
+  // byte: lengthen a table until the stream ends inside a byte.
+  BlockData block = CurrentBlock(s);
+  BitWriter start = out;
+  for (BlockPadding padding :
+       {BlockPadding::kNone, BlockPadding::kPTableZero, BlockPadding::kTTableZero}) {
+    out = start;
+    block.padding = padding;
+    WriteBlock(block, out);
+    if (out.bit_phase() != 0)
+      break;
+  }
+  ClearBlock(s);
+  out.FlushWholeBytes();
+}
+
+static_assert(kChunkSize % kSegment == 0, "chunks hold whole segments");
+
+}  // namespace lzh
