@@ -24,17 +24,28 @@ files=$(find "$tree" -type f | wc -l)
 input=$(find "$tree" -type f -printf '%s\n' | awk '{s += $1} END {print s}')
 cores=$(nproc)
 
-# run LABEL CMD...: wall seconds and peak resident memory of one command.
+# run CMD...: the best wall time of three runs of a command, and the peak resident memory of that
+# run. Every tool gets the same treatment, and the tree sits in the page cache for all of them.
 wall=0
 rss=0
 run() {
-  /usr/bin/time -f '%e %M' -o "$work/time" "$@" >"$work/out" 2>&1 || {
-    echo "bench: failed: $*" >&2
-    tail -5 "$work/out" >&2
-    exit 1
-  }
-  read -r wall rss <"$work/time"
+  local best= best_rss= w r
+  for _ in 1 2 3; do
+    /usr/bin/time -f '%e %M' -o "$work/time" "$@" >"$work/out" 2>&1 || {
+      echo "bench: failed: $*" >&2
+      tail -5 "$work/out" >&2
+      exit 1
+    }
+    read -r w r <"$work/time"
+    if [ -z "$best" ] || awk -v a="$w" -v b="$best" 'BEGIN {exit !(a < b)}'; then
+      best=$w
+      best_rss=$r
+    fi
+  done
+  wall=$best
+  rss=$best_rss
 }
+tar -C "$tree" -cf - . >/dev/null
 percent() { awk -v a="$1" -v b="$input" 'BEGIN {printf "%.1f %%", 100 * a / b}'; }
 mib() { awk -v k="$1" 'BEGIN {printf "%.0f MiB", k / 1024}'; }
 size_of() { stat -c %s "$1"; }
@@ -44,10 +55,10 @@ echo
 echo "| Compress | Size | Of input | Wall | Peak memory |"
 echo "|---|---:|---:|---:|---:|"
 for m in 5 6 7; do
-  run "$lzh" a -o$m -d1r1 "$work/ours$m.lzh" "$tree/" '*.*'
+  run sh -c "rm -f '$work/ours$m.lzh' && exec '$lzh' a -o$m -d1r1 '$work/ours$m.lzh' '$tree/' '*.*'"
   echo "| lzh a -o$m (ours, $cores threads) | $(size_of "$work/ours$m.lzh") | $(percent "$(size_of "$work/ours$m.lzh")") | ${wall} s | $(mib "$rss") |"
 done
-run "$lzh" a -d1r1 "$work/ours.lzh" "$tree/" '*.*'
+run sh -c "rm -f '$work/ours.lzh' && exec '$lzh' a -d1r1 '$work/ours.lzh' '$tree/' '*.*'"
 echo "| lzh a, default method (ours) | $(size_of "$work/ours.lzh") | $(percent "$(size_of "$work/ours.lzh")") | ${wall} s | $(mib "$rss") |"
 for m in 5 7; do
   run sh -c "cd '$tree' && exec jlha c2o$m '$work/jlha$m.lzh' ."
@@ -62,7 +73,7 @@ echo "|---|---:|---:|"
 mkdir -p "$work/x-ours" "$work/x-lha" "$work/x-7z"
 run "$lzh" x -c1 "$work/ours.lzh" "$work/x-ours/" '*.*'
 echo "| lzh x (ours) | ${wall} s | $(mib "$rss") |"
-run sh -c "cd '$work/x-lha' && exec lhasa xq '$work/ours.lzh'"
+run sh -c "cd '$work/x-lha' && exec lhasa xqf '$work/ours.lzh'"
 echo "| lhasa x | ${wall} s | $(mib "$rss") |"
 run 7z x -y -o"$work/x-7z" "$work/ours.lzh"
 echo "| 7z x | ${wall} s | $(mib "$rss") |"
@@ -80,8 +91,7 @@ echo "| Threads (default method) | Wall | Speed-up | Peak memory | Archive vs. a
 echo "|---|---:|---:|---:|---|"
 base=
 for t in 1 2 4 "$cores"; do
-  rm -f "$work/t.lzh"
-  run "$lzh" a -t"$t" -d1r1 "$work/t.lzh" "$tree/" '*.*'
+  run sh -c "rm -f '$work/t.lzh' && exec '$lzh' a -t$t -d1r1 '$work/t.lzh' '$tree/' '*.*'"
   [ -n "$base" ] || base=$wall
   cmp -s "$work/t.lzh" "$work/ours.lzh" && same="identical" || same="DIFFERS"
   echo "| $t | ${wall} s | $(awk -v a="$base" -v b="$wall" 'BEGIN {printf "%.1f x", a / b}') | $(mib "$rss") | $same |"
@@ -91,18 +101,17 @@ echo
 echo "| Update (archive of the whole tree) | Wall |"
 echo "|---|---:|"
 cp "$work/ours.lzh" "$work/u.lzh"
-run "$lzh" a -d1r1 "$work/full.lzh" "$tree/" '*.*'
+run sh -c "rm -f '$work/full.lzh' && exec '$lzh' a -d1r1 '$work/full.lzh' '$tree/' '*.*'"
 full=$wall
 echo "| a, whole tree | ${full} s |"
 run "$lzh" u -d1r1 "$work/u.lzh" "$tree/" '*.*'
 echo "| u, nothing changed | ${wall} s ($(awk -v a="$wall" -v b="$full" 'BEGIN {printf "%.3f", a / b}') of a) |"
 touched=$(find "$tree" -type f -size +100k -size -400k | sort | head -n 1)
-touch "$touched"
-run "$lzh" u -d1r1 "$work/u.lzh" "$tree/" '*.*'
+run sh -c "touch '$touched' && exec '$lzh' u -d1r1 '$work/u.lzh' '$tree/' '*.*'"
 echo "| u after touching one file of $(size_of "$touched") bytes | ${wall} s |"
 mkdir -p "$work/one"
 cp -p "$touched" "$work/one/"
-run "$lzh" a -d1r1 "$work/one.lzh" "$work/one/" '*.*'
+run sh -c "rm -f '$work/one.lzh' && exec '$lzh' a -d1r1 '$work/one.lzh' '$work/one/' '*.*'"
 echo "| a of that one file alone | ${wall} s |"
 
 if [ "${BENCH_LARGE:-0}" = 1 ]; then
