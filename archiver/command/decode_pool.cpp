@@ -2,43 +2,9 @@
 
 #include <new>
 
-#include "archiver/codec/crc16.h"
-#include "archiver/codec/lh_codec.h"
 #include "archiver/format/result.h"
 
 namespace lzh {
-namespace {
-
-class CrcSink : public ByteSink {
- public:
-  explicit CrcSink(ByteSink& inner) : inner_(inner) {}
-  bool Write(const uint8_t* data, size_t size) override {
-    crc = UpdateCrc16(crc, data, size);
-    return inner_.Write(data, size);
-  }
-  uint16_t crc = 0;
-
- private:
-  ByteSink& inner_;
-};
-
-int CodeOf(DecodeStatus s) {
-  switch (s) {
-    case DecodeStatus::kOk:
-      return kOk;
-    case DecodeStatus::kBrokenData:
-      return kErrorHuffman;
-    case DecodeStatus::kWriteFailed:
-      return kErrorWrite;
-    case DecodeStatus::kReadFailed:
-      return kErrorArchiveRead;
-    case DecodeStatus::kNoMemory:
-      return kErrorMemory;
-  }
-  return kErrorHuffman;
-}
-
-}  // namespace
 
 int ReadPackedMember(ArchiveReader& reader, const MemberHeader& member, PackedMember& packed) {
   try {
@@ -57,27 +23,10 @@ int DecodePackedMember(const PackedMember& packed, ByteSink& out) {
   const MemberHeader& m = packed.header;
   if (m.method == Method::kLhd)
     return kOk;
-  if (m.method == Method::kUnknown)
-    return kErrorHeaderBroken;
   if (packed.raw.size() != m.header_size + m.compressed_size)
     return kErrorArchiveRead;
-  const uint8_t* data = packed.raw.data() + m.header_size;
-  size_t size = static_cast<size_t>(m.compressed_size);
-  CrcSink sink(out);
-  if (m.method == Method::kLh0) {
-    if (m.compressed_size != m.original_size)
-      return kErrorHeaderBroken;
-    if (!sink.Write(data, size))
-      return kErrorWrite;
-  } else {
-    MemorySource source(data, size);
-    int code = CodeOf(DecodeLh(m.method, source, m.original_size, sink));
-    if (code != kOk)
-      return code;
-  }
-  if (m.has_crc && sink.crc != m.crc)
-    return kErrorChecksum;
-  return kOk;
+  MemorySource data(packed.raw.data() + m.header_size, static_cast<size_t>(m.compressed_size));
+  return DecodeMemberData(m, data, out);
 }
 
 DecodePool::DecodePool(int threads) {

@@ -162,14 +162,22 @@ int ArchiveReader::Extract(const MemberHeader& member, ByteSink& out) {
     return kErrorArchiveRead;
   FileSource file(in_);
   LimitedSource source(file, member.compressed_size);
+  return DecodeMemberData(member, source, out);
+}
+
+int DecodeMemberData(const MemberHeader& member, ByteSource& data, ByteSink& out) {
+  if (member.method == Method::kLhd)
+    return kOk;
+  if (member.method == Method::kUnknown)
+    return kErrorHeaderBroken;
   CrcSink sink(out);
   int r = kOk;
   if (member.method == Method::kLh0) {
     if (member.compressed_size != member.original_size)
       return kErrorHeaderBroken;
-    r = CopyBytes(source, member.original_size, sink);
+    r = CopyBytes(data, member.original_size, sink);
   } else {
-    r = FromDecodeStatus(DecodeLh(member.method, source, member.original_size, sink));
+    r = FromDecodeStatus(DecodeLh(member.method, data, member.original_size, sink));
   }
   if (r != kOk)
     return r;

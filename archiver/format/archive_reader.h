@@ -15,6 +15,10 @@ namespace lzh {
 int ReadMemberHeader(ByteSource& in, MemberHeader& member, bool& end,
                      std::vector<uint8_t>* raw = nullptr);
 
+// Decodes one member's data from data (its compressed bytes, in order) into out and checks its CRC,
+// with the codes of ArchiveReader::Extract. For a member whose bytes are already at hand.
+int DecodeMemberData(const MemberHeader& member, ByteSource& data, ByteSink& out);
+
 class ArchiveReader {
  public:
   // in is an archive opened for binary reading, positioned at its start. A self-extracting
