@@ -139,6 +139,11 @@ struct Case {
   const Input* input;
 };
 
+// The test's name already says which case it is; keep gtest from dumping the bytes.
+void PrintTo(const Case&, std::ostream* os) {
+  *os << "(see the name)";
+}
+
 std::vector<Case> AllCases() {
   std::vector<Case> cases;
   for (Method m : {Method::kLh5, Method::kLh6, Method::kLh7}) {

@@ -178,6 +178,10 @@ struct InteropCase {
   std::vector<TreeItem> tree;
 };
 
+void PrintTo(const InteropCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 std::vector<InteropCase> Cases() {
   std::vector<InteropCase> cases;
   cases.push_back({"lh5", Method::kLh5, test::SmallTree()});
