@@ -107,7 +107,10 @@ echo "| a, whole tree | ${full} s |"
 run "$lzh" u -d1r1 "$work/u.lzh" "$tree/" '*.*'
 echo "| u, nothing changed | ${wall} s ($(awk -v a="$wall" -v b="$full" 'BEGIN {printf "%.3f", a / b}') of a) |"
 touched=$(find "$tree" -type f -size +100k -size -400k | sort | head -n 1)
-run sh -c "touch '$touched' && exec '$lzh' u -d1r1 '$work/u.lzh' '$tree/' '*.*'"
+# Each run touches the file a minute further on, so that every run finds it newer than its copy.
+echo 0 >"$work/touches"
+run sh -c "n=\$((\$(cat '$work/touches') + 1)); echo \$n >'$work/touches';
+  touch -d @\$((\$(date +%s) + 60 * \$n)) '$touched' && exec '$lzh' u -d1r1 '$work/u.lzh' '$tree/' '*.*'"
 echo "| u after touching one file of $(size_of "$touched") bytes | ${wall} s |"
 mkdir -p "$work/one"
 cp -p "$touched" "$work/one/"

@@ -81,6 +81,7 @@ struct Entry {
 struct WriterState {
   FILE* out = nullptr;
   Method method = Method::kLh5;
+  int encoder_threads = 0;
   WriteProgress* progress = nullptr;
 
   std::mutex mutex;
@@ -223,6 +224,7 @@ JobContext ContextFor(State& s, const Entry& e) {
   c.member = &e.member;
   c.open = &e.open;
   c.method = s.method;
+  c.encoder_threads = s.encoder_threads;
   c.progress = s.progress;
   c.stopped = [&s] { return s.Stopped(); };
   return c;
@@ -477,6 +479,8 @@ ArchiveWriter::ArchiveWriter(FILE* out, Method method, int threads, WriteProgres
   }
   state_->out = out;
   state_->method = method;
+  // A one-thread run stays on one thread; otherwise a big file may use the encoder's own pool.
+  state_->encoder_threads = threads == 1 ? 1 : 0;
   state_->progress = progress;
   state_->pos = state_->high = TellFile(out);
   StartWorkers(*state_, threads);

@@ -106,7 +106,7 @@ Pass ReadAll(const JobContext& job, Reporter& reporter, uint16_t& crc, Consume c
 }
 
 Pass Encode(const JobContext& job, JobOutput& out, Reporter& reporter, JobResult& r) {
-  LhEncoder encoder(job.method);
+  LhEncoder encoder(job.method, job.encoder_threads);
   LimitSink sink(out, job.member->size);
   Pass p = ReadAll(job, reporter, r.crc, [&](const uint8_t* data, size_t size) {
     return encoder.Write(data, size, sink) ? Pass::kDone : sink.Refused();
