@@ -75,7 +75,8 @@ struct Pool {
 
 int ThreadBudget(int max_threads) {
   int hardware = static_cast<int>(std::thread::hardware_concurrency());
-  int n = max_threads > 0 ? max_threads : std::min(kMaxThreads, std::max(hardware, 1));
+  // Never wider than kMaxThreads, which keeps one big file's memory bounded.
+  int n = std::min(kMaxThreads, max_threads > 0 ? max_threads : std::max(hardware, 1));
   return std::max(n, 1);
 }
 

@@ -479,8 +479,8 @@ ArchiveWriter::ArchiveWriter(FILE* out, Method method, int threads, WriteProgres
   }
   state_->out = out;
   state_->method = method;
-  // A one-thread run stays on one thread; otherwise a big file may use the encoder's own pool.
-  state_->encoder_threads = threads == 1 ? 1 : 0;
+  // A big file may use the encoder's own pool, as wide as the caller asked the writer to be.
+  state_->encoder_threads = threads > 0 ? threads : 0;
   state_->progress = progress;
   state_->pos = state_->high = TellFile(out);
   StartWorkers(*state_, threads);

@@ -41,7 +41,7 @@ struct JobContext {
   const NewMember* member = nullptr;
   const std::function<FILE*()>* open = nullptr;
   Method method = Method::kLh5;
-  int encoder_threads = 0;  // for LhEncoder: 1 keeps a one-thread run on one thread
+  int encoder_threads = 0;  // for LhEncoder: 0 lets it choose, 1 keeps it on its thread
   WriteProgress* progress = nullptr;
   std::function<bool()> stopped;
 };
