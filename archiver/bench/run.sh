@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Measures the LZH archiver against its peers on the benchmark tree, in one run, and prints the
 # figures as Markdown tables. Nothing here asserts: it reports.
-#   archiver/bench/run.sh            the whole table (about two minutes on 15 cores)
+#   archiver/bench/run.sh            the whole table (about six minutes on 15 cores)
 #   BENCH_LARGE=1 archiver/bench/run.sh   also a 2 GiB file, for peak memory
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
