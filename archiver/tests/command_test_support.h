@@ -34,7 +34,8 @@ inline std::string ReadText(const std::string& path) {
 inline bool WriteText(const std::string& path, const std::string& text) {
   std::filesystem::create_directories(std::filesystem::path(path).parent_path());
   FILE* f = std::fopen(path.c_str(), "wb");
-  if (f == nullptr) return false;
+  if (f == nullptr)
+    return false;
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   return std::fclose(f) == 0 && ok;
 }
@@ -135,10 +136,7 @@ inline const StoredMember* FindMember(const std::vector<StoredMember>& members,
   return nullptr;
 }
 
-// `lha` may name either lhasa or jLHA (Debian alternatives), so every peer is called by its own name.
-inline bool HaveTool(const char* name) {
-  return std::system((std::string("command -v ") + name + " >/dev/null 2>&1").c_str()) == 0;
-}
+using test::HaveTool;
 
 // lhasa's test of the archive; true also when lhasa is not installed (the interpreter's own test
 // runs).

@@ -16,6 +16,7 @@
 #include "archiver/codec/crc16.h"
 #include "archiver/codec/lh_codec.h"
 #include "archiver/codec/method.h"
+#include "archiver/tests/test_support.h"
 
 namespace lzh {
 namespace {
@@ -283,20 +284,9 @@ TEST(EncoderChunksTest, ARefusingSinkStopsTheWorkers) {
 
 // ---- Other readers --------------------------------------------------------------------------
 
-bool HaveTool(const char* name) {
-  std::string cmd = std::string("command -v ") + name + " >/dev/null 2>&1";
-  return std::system(cmd.c_str()) == 0;
-}
-
-void Put16(Bytes& b, uint32_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-
-void Put32(Bytes& b, uint32_t v) {
-  Put16(b, v & 0xFFFF);
-  Put16(b, v >> 16);
-}
+using test::HaveTool;
+using test::Put16;
+using test::Put32;
 
 // A one-member level-0 archive around a stream.
 Bytes Level0Archive(Method method, const Bytes& data, const Bytes& packed) {

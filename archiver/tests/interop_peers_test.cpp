@@ -1,6 +1,6 @@
-// Archives written by the library against independent readers, run from the outside: lhasa (`lhasa`),
-// 7-Zip (`7z`) and libarchive (`bsdtar`). Each must test the archive clean and extract every file
-// byte-identical. A reader that is not installed is skipped.
+// Archives written by the library against independent readers, run from the outside: lhasa
+// (`lhasa`), 7-Zip (`7z`) and libarchive (`bsdtar`). Each must test the archive clean and extract
+// every file byte-identical. A reader that is not installed is skipped.
 //
 // Names come out differently from each reader in a UTF-8 locale, so the expected local name is
 // derived per reader: lhasa keeps the bytes as they are, 7-Zip keeps them too but splits on every
@@ -18,6 +18,7 @@
 #include "archiver/format/archive_writer.h"
 #include "archiver/format/result.h"
 #include "archiver/tests/writer_test_tree.h"
+#include "archiver/tests/test_support.h"
 
 namespace lzh {
 namespace {
@@ -40,8 +41,7 @@ const char* Program(Peer p) {
 }
 
 bool Installed(Peer p) {
-  std::string command = std::string("command -v ") + Program(p) + " >/dev/null 2>&1";
-  return std::system(command.c_str()) == 0;
+  return test::HaveTool(Program(p));
 }
 
 std::string Quote(const std::string& s) {

@@ -112,7 +112,7 @@ TEST(ReaderCorpusTest, ExtractsWhatLhasaExtracts) {
   std::vector<fs::path> archives = CorpusArchives();
   if (archives.empty())
     GTEST_SKIP() << "no ../shared/lzh-corpus";
-  if (std::system("command -v lhasa >/dev/null 2>&1") != 0)
+  if (!test::HaveTool("lhasa"))
     GTEST_SKIP() << "lhasa is not installed";
   int compared = 0;
   for (const fs::path& archive : archives) {
@@ -221,7 +221,7 @@ TEST(ReaderArchiveTest, DecodesLh1) {
   ASSERT_EQ(ours.error, kOk) << ResultText(ours.error);
   ASSERT_EQ(ours.files.size(), 1u);
   EXPECT_EQ(ours.files.begin()->second.size(), 56000u);
-  if (std::system("command -v lhasa >/dev/null 2>&1") != 0)
+  if (!test::HaveTool("lhasa"))
     return;
   test::ScratchDir scratch;
   Files theirs;

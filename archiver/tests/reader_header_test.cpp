@@ -9,6 +9,7 @@
 #include "archiver/codec/crc16.h"
 #include "archiver/format/archive_reader.h"
 #include "archiver/format/result.h"
+#include "archiver/tests/test_support.h"
 
 namespace lzh {
 namespace {
@@ -20,18 +21,9 @@ struct Ext {
   Bytes data;
 };
 
-void Put16(Bytes& b, uint32_t v) {
-  b.push_back(static_cast<uint8_t>(v));
-  b.push_back(static_cast<uint8_t>(v >> 8));
-}
-void Put32(Bytes& b, uint32_t v) {
-  Put16(b, v & 0xFFFF);
-  Put16(b, v >> 16);
-}
-void Put64(Bytes& b, uint64_t v) {
-  Put32(b, static_cast<uint32_t>(v));
-  Put32(b, static_cast<uint32_t>(v >> 32));
-}
+using test::Put16;
+using test::Put32;
+using test::Put64;
 Bytes Text(const std::string& s) {
   return Bytes(s.begin(), s.end());
 }

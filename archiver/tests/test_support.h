@@ -1,6 +1,6 @@
 #pragma once
-// Helpers shared by the archiver's tests: a scratch folder that cleans up after itself, whole-file
-// reads, and the shared test data found next to the source tree.
+// Helpers shared by the archiver's tests: peers on PATH, little-endian appends, a scratch folder
+// that cleans up after itself, whole-file reads, and the shared test data next to the source tree.
 
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +12,27 @@
 #include <vector>
 
 namespace lzh::test {
+
+// True when a program of that name is on PATH. Peers are always called by their own names:
+// `lha` may be lhasa or jLHA, as Debian's alternatives chose.
+inline bool HaveTool(const char* name) {
+  std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
+  return std::system(command.c_str()) == 0;
+}
+
+// Little-endian appends, for headers made by hand.
+inline void Put16(std::vector<uint8_t>& b, uint32_t v) {
+  b.push_back(static_cast<uint8_t>(v));
+  b.push_back(static_cast<uint8_t>(v >> 8));
+}
+inline void Put32(std::vector<uint8_t>& b, uint32_t v) {
+  Put16(b, v & 0xFFFF);
+  Put16(b, v >> 16);
+}
+inline void Put64(std::vector<uint8_t>& b, uint64_t v) {
+  Put32(b, static_cast<uint32_t>(v));
+  Put32(b, static_cast<uint32_t>(v >> 32));
+}
 
 // A fresh empty folder under the system's temporary folder, removed with everything in it.
 class ScratchDir {
