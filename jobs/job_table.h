@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/window_handle.h"
+
 constexpr int SLOT_COUNT = 9;
 constexpr int TEXT_CAPACITY = 260;      // paths, titles, comments, with the NUL
 constexpr int WILDNAME_CAPACITY = 128;  // the pattern list, with the NUL
@@ -28,10 +30,6 @@ struct JobSlot {
 
 extern JobSlot JobTable[SLOT_COUNT];
 
-// Same layout as Windows' STRICT HWND, so Windows code assigns an HWND directly; portable code
-// only passes it on.
-struct HWND__;
-using WindowHandle = HWND__*;
 
 extern int32_t CurrentSlot;  // the slot the settings dialog shows, 0 to 8
 extern int32_t ShutdownAfterOnce;

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/file_system.h"  // the attribute bits
+
 // <windows.h> maps ReplaceFile to ReplaceFileW; undo that when it came first, so that
 // platform::ReplaceFile keeps its name (platform/win_text.h undoes it when it comes later).
 #ifdef ReplaceFile
@@ -14,13 +16,6 @@
 #endif
 
 namespace platform {
-
-constexpr uint32_t kAttributeReadOnly = 0x01;
-constexpr uint32_t kAttributeHidden = 0x02;
-constexpr uint32_t kAttributeSystem = 0x04;
-constexpr uint32_t kAttributeDirectory = 0x10;
-constexpr uint32_t kAttributeArchive = 0x20;
-constexpr uint32_t kInvalidAttributes = 0xFFFFFFFFu;
 
 // fopen with the usual mode letters ("rb", "wb", "r", "rt", ...).
 FILE* OpenFile(const char* path, const char* mode);
