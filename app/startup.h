@@ -3,8 +3,7 @@
 
 #include <windows.h>
 
-// The program's module, passed to every resource and dialog call.
-extern HINSTANCE Instance;
+#include "jobs/run_state.h"  // Instance, the program's module
 
 // The splash window DIALOG_2: it closes itself at its first timer message.
 INT_PTR CALLBACK SplashProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) noexcept;

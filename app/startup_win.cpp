@@ -3,8 +3,6 @@
 #include "app/timer_ids.h"
 #include "resources/resource.h"
 
-HINSTANCE Instance = nullptr;
-
 INT_PTR CALLBACK SplashProc(HWND dialog, UINT message, WPARAM, LPARAM) noexcept {
   switch (message) {
     case WM_INITDIALOG:

@@ -3,21 +3,20 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/shift_jis.h"
+
 namespace fakes {
 namespace {
 
-bool IsLeadByte(unsigned char c) {
-  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
 size_t CharLength(const char* p) {
-  return IsLeadByte(static_cast<unsigned char>(*p)) && p[1] != 0 ? 2 : 1;
+  return platform::IsShiftJisLeadByte(static_cast<unsigned char>(*p)) && p[1] != 0 ? 2 : 1;
 }
 
 // The lookup key of a path: ASCII letters folded, one trailing backslash dropped (but not the one
 // of a drive root). A trail byte is never folded, since it may look like an ASCII letter.
 std::string Key(const std::string& path) {
   std::string key;
+  bool ends_in_separator = false;  // a 0x5C trail byte is no separator
   for (size_t i = 0; i < path.size();) {
     size_t n = CharLength(path.c_str() + i);
     if (n == 2) {
@@ -26,9 +25,10 @@ std::string Key(const std::string& path) {
       char c = path[i];
       key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     }
+    ends_in_separator = n == 1 && path[i] == '\\';
     i += n;
   }
-  if (key.size() > 2 && key.back() == '\\')
+  if (key.size() > 2 && ends_in_separator)
     key.pop_back();
   if (key.size() == 3 && key[1] == ':' && key[2] == '\\')
     key.pop_back();
@@ -54,7 +54,7 @@ std::string ParentKey(const std::string& key) {
 
 std::string NameOf(const std::string& path) {
   std::string key = path;
-  if (key.size() > 1 && key.back() == '\\')
+  if (key.size() > 1 && LastSeparator(key) == key.size() - 1)  // a separator, not a trail byte
     key.pop_back();
   size_t at = LastSeparator(key);
   return at == std::string::npos ? key : key.substr(at + 1);

@@ -2,7 +2,7 @@
 
 namespace {
 
-constexpr JobSlot START_SLOT = {
+constexpr JobSlot kStartSlot = {
     .Title = "",
     .Comment = "",
     .Backup = "",
@@ -24,8 +24,8 @@ bool IsSlotIndex(int slot) {
 
 }  // namespace
 
-JobSlot JobTable[SLOT_COUNT] = {START_SLOT, START_SLOT, START_SLOT, START_SLOT, START_SLOT,
-                                START_SLOT, START_SLOT, START_SLOT, START_SLOT};
+JobSlot JobTable[SLOT_COUNT] = {kStartSlot, kStartSlot, kStartSlot, kStartSlot, kStartSlot,
+                                kStartSlot, kStartSlot, kStartSlot, kStartSlot};
 static_assert(SLOT_COUNT == 9, "the initialiser above lists every slot");
 
 int32_t CurrentSlot = 0;
@@ -37,6 +37,7 @@ int32_t EndSessionPending = 0;
 char StartFolder[TEXT_CAPACITY] = "";
 char SettingsPath[TEXT_CAPACITY] = "";
 WindowHandle MainWindow = nullptr;
+ModuleHandle Instance = nullptr;
 
 bool IsSlotComplete(int slot) {
   if (!IsSlotIndex(slot))
@@ -55,7 +56,7 @@ bool IsSlotActive(int slot) {
 
 void ResetJobTable() {
   for (JobSlot& job : JobTable)
-    job = START_SLOT;
+    job = kStartSlot;
   CurrentSlot = 0;
   ShutdownAfterOnce = 0;
   DialogOpen = 0;

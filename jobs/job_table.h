@@ -4,13 +4,8 @@
 
 #include <cstdint>
 
-#include "platform/window_handle.h"
-
-constexpr int SLOT_COUNT = 9;
-constexpr int TEXT_CAPACITY = 260;      // paths, titles, comments, with the NUL
-constexpr int WILDNAME_CAPACITY = 128;  // the pattern list, with the NUL
-constexpr int TIME_CAPACITY = 3;        // an hour or a minute: two characters and the NUL
-constexpr int DAY_COUNT = 7;            // Sunday first
+#include "jobs/capacities.h"
+#include "jobs/run_state.h"
 
 struct JobSlot {
   char Title[TEXT_CAPACITY];
@@ -30,17 +25,6 @@ struct JobSlot {
 
 extern JobSlot JobTable[SLOT_COUNT];
 
-
-extern int32_t CurrentSlot;  // the slot the settings dialog shows, 0 to 8
-extern int32_t ShutdownAfterOnce;
-extern int32_t DialogOpen;
-extern int32_t TickPaused;
-extern int32_t ScheduleStarted;
-extern int32_t EndSessionPending;
-extern char StartFolder[TEXT_CAPACITY];
-extern char SettingsPath[TEXT_CAPACITY];
-extern WindowHandle MainWindow;
-
 // Title, Backup and Store are all non-empty. False for a slot outside 0 to 8.
 bool IsSlotComplete(int slot);
 // Stop is above 0.
@@ -48,6 +32,7 @@ bool IsSlotHeld(int slot);
 // Complete and not held.
 bool IsSlotActive(int slot);
 
-// Puts every slot and every run-state global back to its start value. The table starts out that
-// way already; tests use this to begin each case afresh.
+// Puts every slot and every run-state global of jobs/run_state.h back to its start value (all but
+// Instance, which belongs to the process). The table starts out that way already; tests use this
+// to begin each case afresh.
 void ResetJobTable();

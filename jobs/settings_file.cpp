@@ -1,22 +1,24 @@
 #include "jobs/settings_file.h"
 
+#include <cstdarg>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "jobs/job_table.h"
 #include "jobs/text_fields.h"
-#include "platform/files.h"
+#include "platform/file_system.h"
+#include "platform/shift_jis.h"
 
 namespace {
 
 // The longest line the writer makes is "Comment1=" + 259 bytes + CR LF = 270 bytes; reading up to
 // 272 at a time brings every such line back whole. A longer line still splits into pieces.
-constexpr int LINE_READ_LIMIT = 272;
-constexpr int LINE_CAPACITY = LINE_READ_LIMIT + 2;
-constexpr int32_t FLAG_BYTES =
-    2;  // Stop, Update, WinEnd: the number in the value's first two bytes
-constexpr char SETTINGS_NAME[] = "Kelvane.ini";
-constexpr int TEMPORARY_PATH_CAPACITY = 1024;
+constexpr int kLineReadLimit = 272;
+constexpr int kLineCapacity = kLineReadLimit + 2;
+constexpr int32_t kFlagBytes = 2;  // Stop, Update, WinEnd: the number in the value's first two bytes
+constexpr char kSettingsName[] = "Kelvane.ini";
 
 enum class ValueKind { Text, Time, Flag, Schedule };
 
@@ -30,7 +32,7 @@ struct SettingsKey {
 
 // In the order of the lines of a block. Every row whose word occurs in a line's key part takes the
 // line's value.
-const SettingsKey SETTINGS_KEYS[] = {
+const SettingsKey kSettingsKeys[] = {
     {"Title", ValueKind::Text, [](JobSlot& job) { return job.Title; }, TEXT_CAPACITY, nullptr},
     {"Comment", ValueKind::Text, [](JobSlot& job) { return job.Comment; }, TEXT_CAPACITY, nullptr},
     {"Backup", ValueKind::Text, [](JobSlot& job) { return job.Backup; }, TEXT_CAPACITY, nullptr},
@@ -46,28 +48,25 @@ const SettingsKey SETTINGS_KEYS[] = {
 
 // ---- reading
 
-// Bytes come from an open file or from memory; the line loop does not care which.
+// The bytes of the whole file, read one at a time as from a stream.
 struct LineSource {
-  FILE* file;
   const char* data;
   size_t size;
   size_t next;
 };
 
 int NextByte(LineSource& source) {
-  if (source.file != nullptr)
-    return std::getc(source.file);
   if (source.next >= source.size)
     return EOF;
   return static_cast<unsigned char>(source.data[source.next++]);
 }
 
-// One read: up to and including a line feed, at most LINE_READ_LIMIT bytes, or to the end of the
+// One read: up to and including a line feed, at most kLineReadLimit bytes, or to the end of the
 // bytes. Returns the number of bytes read, 0 at the end. NUL bytes are kept, so the parse below
 // sees the line only up to the first of them.
 int ReadLine(LineSource& source, char* line) {
   int length = 0;
-  while (length < LINE_READ_LIMIT) {
+  while (length < kLineReadLimit) {
     int c = NextByte(source);
     if (c == EOF)
       break;
@@ -109,8 +108,8 @@ void StoreTime(JobSlot& job, const char* line, int32_t value_at) {
 
 // The mode in front of the "/", then one day flag per byte behind it; without "/" the days stay.
 void StoreSchedule(JobSlot& job, const char* line, int32_t value_at) {
-  char value[LINE_CAPACITY];
-  CopyField(line, value_at, LINE_CAPACITY - 1, value);
+  char value[kLineCapacity];
+  CopyField(line, value_at, kLineCapacity - 1, value);
   job.Every = ParseDecimal(value);
   int32_t slash = FindText(value, "/");
   if (slash == 0)
@@ -131,8 +130,8 @@ void StoreValue(const SettingsKey& key, JobSlot& job, const char* line, int32_t 
       StoreTime(job, line, value_at);
       break;
     case ValueKind::Flag: {
-      char number[FLAG_BYTES + 1];
-      CopyField(line, value_at, FLAG_BYTES, number);
+      char number[kFlagBytes + 1];
+      CopyField(line, value_at, kFlagBytes, number);
       *key.flag(job) = ParseDecimal(number);
       break;
     }
@@ -152,100 +151,82 @@ void ReadSettingsLine(const char* line) {
   if (slot < 0 || slot >= SLOT_COUNT)
     return;
   // Key words count only in front of the "=", so a value that mentions one touches nothing else.
-  char key[LINE_CAPACITY];
+  char key[kLineCapacity];
   CopyPrefix(line, equals - 1, key);
-  for (const SettingsKey& row : SETTINGS_KEYS) {
+  for (const SettingsKey& row : kSettingsKeys) {
     if (FindText(key, row.word) > 0)
       StoreValue(row, JobTable[slot], line, equals + 1);
   }
 }
 
 void ReadLines(LineSource& source) {
-  char line[LINE_CAPACITY];
+  char line[kLineCapacity];
   while (ReadLine(source, line) > 0)
     ReadSettingsLine(line);
 }
 
 // ---- writing
 
-// Binary mode with explicit CR LF, so every build writes the same bytes.
-void WriteKeyLine(FILE* file, const SettingsKey& key, JobSlot& job, int index) {
+// Appends one formatted line to text. Every line fits the buffer: the longest is a key word, an
+// index, "=", a value of at most 259 bytes and CR LF.
+void AppendLine(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void AppendLine(std::string& text, const char* format, ...) {
+  char line[kLineCapacity + 64];
+  va_list arguments;
+  va_start(arguments, format);
+  int length = std::vsnprintf(line, sizeof line, format, arguments);
+  va_end(arguments);
+  if (length <= 0)
+    return;
+  size_t stored = static_cast<size_t>(length);
+  text.append(line, stored < sizeof line ? stored : sizeof line - 1);
+}
+
+// Explicit CR LF, so every build writes the same bytes.
+void WriteKeyLine(std::string& text, const SettingsKey& key, JobSlot& job, int index) {
   switch (key.kind) {
     case ValueKind::Text:
-      std::fprintf(file, "%s%d=%.*s\r\n", key.word, index, key.capacity - 1, key.text(job));
+      AppendLine(text, "%s%d=%.*s\r\n", key.word, index, key.capacity - 1, key.text(job));
       break;
     case ValueKind::Time:
-      std::fprintf(file, "%s%d=%.*s:%.*s\r\n", key.word, index, TIME_CAPACITY - 1, job.Hour,
-                   TIME_CAPACITY - 1, job.Minute);
+      AppendLine(text, "%s%d=%.*s:%.*s\r\n", key.word, index, TIME_CAPACITY - 1, job.Hour,
+                 TIME_CAPACITY - 1, job.Minute);
       break;
     case ValueKind::Flag:
-      std::fprintf(file, "%s%d=%d\r\n", key.word, index, static_cast<int>(*key.flag(job)));
+      AppendLine(text, "%s%d=%d\r\n", key.word, index, static_cast<int>(*key.flag(job)));
       break;
     case ValueKind::Schedule:
-      std::fprintf(file, "%s%d=%d/%d%d%d%d%d%d%d\r\n", key.word, index, static_cast<int>(job.Every),
-                   static_cast<int>(job.Days[0]), static_cast<int>(job.Days[1]),
-                   static_cast<int>(job.Days[2]), static_cast<int>(job.Days[3]),
-                   static_cast<int>(job.Days[4]), static_cast<int>(job.Days[5]),
-                   static_cast<int>(job.Days[6]));
+      AppendLine(text, "%s%d=%d/%d%d%d%d%d%d%d\r\n", key.word, index, static_cast<int>(job.Every),
+                 static_cast<int>(job.Days[0]), static_cast<int>(job.Days[1]),
+                 static_cast<int>(job.Days[2]), static_cast<int>(job.Days[3]),
+                 static_cast<int>(job.Days[4]), static_cast<int>(job.Days[5]),
+                 static_cast<int>(job.Days[6]));
       break;
   }
 }
 
-void WriteBlock(FILE* file, int slot, int index) {
-  for (const SettingsKey& key : SETTINGS_KEYS)
-    WriteKeyLine(file, key, JobTable[slot], index);
-  std::fputs("\r\n", file);
+void WriteBlock(std::string& text, int slot, int index) {
+  for (const SettingsKey& key : kSettingsKeys)
+    WriteKeyLine(text, key, JobTable[slot], index);
+  text += "\r\n";
 }
 
-void WriteAllSlots(FILE* file, int) {
-  WriteSettingsTo(file);
-}
-
-void WriteRecordSlot(FILE* file, int slot) {
-  WriteBlock(file, slot, 0);
-}
-
-// The target with its last byte replaced: in the same folder and no longer than the target, since
-// Windows paths stop at 259 bytes. Both targets end in an ASCII extension.
-bool TemporaryPathFor(const char* path, char* temporary, int capacity) {
-  size_t length = std::strlen(path);
-  if (length == 0 || length >= static_cast<size_t>(capacity))
-    return false;
-  std::memcpy(temporary, path, length + 1);
-  temporary[length - 1] = temporary[length - 1] == '~' ? '#' : '~';
-  return true;
-}
-
-// Writes the whole file beside the target and only then puts it in the target's place, so a
-// failure at any step leaves the old file exactly as it was.
-void WriteFileSafely(const char* path, void (*write_body)(FILE* file, int slot), int slot) {
-  if (path == nullptr || path[0] == 0 || platform::IsReadOnlyFile(path))
+// The whole file goes to the file system at once, which writes it beside the target and only then
+// puts it in the target's place: a failure at any step leaves the old file exactly as it was, and
+// a read-only target is left alone.
+void WriteFileSafely(const char* path, const std::string& text) {
+  if (path == nullptr || path[0] == 0)
     return;
-  char temporary[TEMPORARY_PATH_CAPACITY];
-  if (!TemporaryPathFor(path, temporary, TEMPORARY_PATH_CAPACITY))
-    return;
-  FILE* file = platform::OpenFile(temporary, "wb");
-  if (file == nullptr)
-    return;
-  write_body(file, slot);
-  bool written = platform::FlushFile(file);
-  if (std::fclose(file) != 0)
-    written = false;
-  if (!written || !platform::ReplaceFile(temporary, path))
-    platform::RemoveFile(temporary);
+  platform::CurrentFileSystem().ReplaceFile(path, text.data(), text.size());
 }
 
 // ---- settings path
-
-bool IsLeadByte(unsigned char c) {
-  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
 
 // A 0x5C that is the second byte of a double-byte character (as in "ソ") is no separator.
 bool EndsInBackslash(const char* folder) {
   bool last_is_backslash = false;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(folder); *p != 0; ++p) {
-    if (IsLeadByte(*p) && p[1] != 0) {
+    if (platform::IsShiftJisLeadByte(*p) && p[1] != 0) {
       ++p;
       last_is_backslash = false;
     } else {
@@ -265,51 +246,58 @@ bool ComposeSettingsPath(const char* folder, char* path, int capacity) {
   if (folder_length == 0)
     return false;
   const char* separator = EndsInBackslash(folder) ? "" : "\\";
-  size_t total = folder_length + std::strlen(separator) + std::strlen(SETTINGS_NAME);
+  size_t total = folder_length + std::strlen(separator) + std::strlen(kSettingsName);
   // A cut path would name another file: leave it empty instead.
   if (total >= static_cast<size_t>(capacity))
     return false;
   CopyText(path, capacity, folder);
   AppendText(path, capacity, separator);
-  AppendText(path, capacity, SETTINGS_NAME);
+  AppendText(path, capacity, kSettingsName);
   return true;
 }
 
 void InitSettingsPath() {
-  if (!platform::GetCurrentFolder(StartFolder, TEXT_CAPACITY))
+  if (!platform::CurrentFileSystem().GetCurrentFolder(StartFolder, TEXT_CAPACITY))
     StartFolder[0] = 0;
   ComposeSettingsPath(StartFolder, SettingsPath, TEXT_CAPACITY);
 }
 
 void ReadSettingsText(const char* data, size_t size) {
-  LineSource source = {nullptr, data, size, 0};
+  LineSource source = {data, size, 0};
   ReadLines(source);
 }
 
 void ReadSettings(const char* path) {
   if (path == nullptr || path[0] == 0)
     return;
-  FILE* file = platform::OpenFile(path, "rb");
-  if (file == nullptr)
+  std::string contents;
+  if (!platform::CurrentFileSystem().ReadFile(path, contents))
     return;
-  LineSource source = {file, nullptr, 0, 0};
-  ReadLines(source);
-  std::fclose(file);
+  ReadSettingsText(contents.data(), contents.size());
 }
 
-void WriteSettingsTo(FILE* file) {
+std::string SettingsText() {
+  std::string text;
   for (int slot = 0; slot < SLOT_COUNT; ++slot) {
     if (JobTable[slot].Title[0] != 0)
-      WriteBlock(file, slot, slot + 1);
+      WriteBlock(text, slot, slot + 1);
   }
+  return text;
+}
+
+std::string JobRecordText(int slot) {
+  std::string text;
+  if (slot >= 0 && slot < SLOT_COUNT)
+    WriteBlock(text, slot, 0);
+  return text;
 }
 
 void WriteSettings() {
-  WriteFileSafely(SettingsPath, WriteAllSlots, 0);
+  WriteFileSafely(SettingsPath, SettingsText());
 }
 
 void WriteJobRecord(const char* path, int slot) {
   if (slot < 0 || slot >= SLOT_COUNT)
     return;
-  WriteFileSafely(path, WriteRecordSlot, slot);
+  WriteFileSafely(path, JobRecordText(slot));
 }

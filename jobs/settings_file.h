@@ -5,7 +5,10 @@
 // that cannot be written stays as it was.
 
 #include <cstddef>
-#include <cstdio>
+#include <string>
+
+// Everything goes through platform::CurrentFileSystem(): the files are read whole and written
+// whole, and it is the file system that writes beside the target and replaces it.
 
 // Records the current directory in StartFolder and composes SettingsPath from it. When the path
 // would not fit in 259 bytes SettingsPath stays empty, which reads as missing and writes nothing.
@@ -25,7 +28,9 @@ void WriteSettings();
 // Writes one slot (0 to 8) to a job record file, with the index 0, Title or not.
 void WriteJobRecord(const char* path, int slot);
 
-// The line loop of ReadSettings over bytes in memory, and the body of WriteSettings into an open
-// stream: the same code paths, reachable by the fuzzer and the tests without the file layer.
+// The line loop of ReadSettings over the bytes of a file, and the texts that WriteSettings and
+// WriteJobRecord write: the same code paths, reachable by the fuzzer and the tests without files.
 void ReadSettingsText(const char* data, size_t size);
-void WriteSettingsTo(FILE* file);
+std::string SettingsText();
+// Empty for a slot outside 0 to 8.
+std::string JobRecordText(int slot);

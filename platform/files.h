@@ -7,10 +7,11 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/file_flush.h"   // FlushFile
 #include "platform/file_system.h"  // the attribute bits
 
 // <windows.h> maps ReplaceFile to ReplaceFileW; undo that when it came first, so that
-// platform::ReplaceFile keeps its name (platform/win_text.h undoes it when it comes later).
+// platform::ReplaceFile keeps its name (platform/window_text_win.h undoes it when it comes later).
 #ifdef ReplaceFile
 #undef ReplaceFile
 #endif
@@ -19,9 +20,6 @@ namespace platform {
 
 // fopen with the usual mode letters ("rb", "wb", "r", "rt", ...).
 FILE* OpenFile(const char* path, const char* mode);
-
-// Pushes what was written to f through to the disk; false when any write failed.
-bool FlushFile(FILE* f);
 
 // Moves from over to, replacing an existing file, and makes the move durable.
 bool ReplaceFile(const char* from, const char* to);

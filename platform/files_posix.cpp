@@ -4,6 +4,8 @@
 
 #include "platform/files.h"
 
+#include "platform/shift_jis.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -16,14 +18,10 @@
 namespace platform {
 namespace {
 
-bool IsLeadByte(unsigned char c) {
-  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
 std::string NativePath(const char* path) {
   std::string out;
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(path); *p; ++p) {
-    if (IsLeadByte(*p) && p[1] != 0) {
+    if (IsShiftJisLeadByte(*p) && p[1] != 0) {
       out += static_cast<char>(*p);
       out += static_cast<char>(*++p);
     } else {
@@ -35,7 +33,7 @@ std::string NativePath(const char* path) {
 
 // The length of the character at p: 2 for a Shift_JIS lead byte with its trail byte, else 1.
 size_t CharLength(const char* p) {
-  return IsLeadByte(static_cast<unsigned char>(*p)) && p[1] != 0 ? 2 : 1;
+  return IsShiftJisLeadByte(static_cast<unsigned char>(*p)) && p[1] != 0 ? 2 : 1;
 }
 
 // Letters compare without regard to case; a double-byte character only as itself, since its
@@ -93,12 +91,6 @@ FILE* OpenFile(const char* path, const char* mode) {
       native_mode += *m;
   }
   return std::fopen(NativePath(path).c_str(), native_mode.c_str());
-}
-
-bool FlushFile(FILE* f) {
-  if (std::fflush(f) != 0 || std::ferror(f))
-    return false;
-  return ::fsync(fileno(f)) == 0;
 }
 
 bool ReplaceFile(const char* from, const char* to) {

@@ -1,11 +1,12 @@
 // The file functions on Windows: every path is converted from CP932 and handed to a W function, so
 // a Japanese path is right whatever the system code page is.
 
+#include <windows.h>
+
+// After <windows.h>, so that it can undo its ReplaceFile macro.
 #include "platform/files.h"
 
-#include "platform/win_text.h"
-
-#include <io.h>
+#include "platform/text_win.h"
 
 #include <cstring>
 #include <new>
@@ -19,13 +20,18 @@ struct FolderListing {
 
 namespace {
 
+// A path that is not valid Shift_JIS names no file: refused, it becomes the empty path, which
+// every call below fails on, rather than a look-alike of another file.
+std::wstring WidePath(const char* path) {
+  return WideFromCp932(path, Invalid::kRefuse);
+}
+
 // Fills entry from found. False when the name cannot stand in the program: it does not fit the
 // 259 bytes of a name, or it has a character without a CP932 form (the converted name would name
 // another file, and opening it would fail as if it were locked).
 bool TakeEntry(const WIN32_FIND_DATAW& found, FolderEntry* entry) {
   bool all_mapped = true;
-  int length = static_cast<int>(wcslen(found.cFileName));
-  std::string name = Cp932FromWide(found.cFileName, length, &all_mapped);
+  std::string name = Cp932FromWide(found.cFileName, Unmapped::kQuestionMark, &all_mapped);
   if (!all_mapped || name.empty() || name.size() >= sizeof entry->name)
     return false;
   std::memcpy(entry->name, name.c_str(), name.size() + 1);
@@ -45,28 +51,22 @@ bool NextUsable(HANDLE handle, WIN32_FIND_DATAW* found, FolderEntry* entry) {
 }  // namespace
 
 FILE* OpenFile(const char* path, const char* mode) {
-  return _wfopen(WideFromCp932(path).c_str(), WideFromCp932(mode).c_str());
-}
-
-bool FlushFile(FILE* f) {
-  if (std::fflush(f) != 0 || std::ferror(f))
-    return false;
-  return _commit(_fileno(f)) == 0;
+  return _wfopen(WidePath(path).c_str(), WideFromCp932(mode, Invalid::kRefuse).c_str());
 }
 
 bool ReplaceFile(const char* from, const char* to) {
-  return MoveFileExW(WideFromCp932(from).c_str(), WideFromCp932(to).c_str(),
+  return MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
 }
 
 bool RemoveFile(const char* path) {
-  return DeleteFileW(WideFromCp932(path).c_str()) != FALSE;
+  return DeleteFileW(WidePath(path).c_str()) != FALSE;
 }
 
 uint32_t GetAttributes(const char* path) {
   if (path == nullptr || path[0] == 0)
     return kInvalidAttributes;
-  DWORD attributes = GetFileAttributesW(WideFromCp932(path).c_str());
+  DWORD attributes = GetFileAttributesW(WidePath(path).c_str());
   return attributes == INVALID_FILE_ATTRIBUTES ? kInvalidAttributes : attributes;
 }
 
@@ -82,7 +82,7 @@ bool IsReadOnlyFile(const char* path) {
 }
 
 bool CreateFolder(const char* path) {
-  return CreateDirectoryW(WideFromCp932(path).c_str(), nullptr) != FALSE;
+  return CreateDirectoryW(WidePath(path).c_str(), nullptr) != FALSE;
 }
 
 bool GetCurrentFolder(char* buffer, int size) {
@@ -98,7 +98,8 @@ bool GetCurrentFolder(char* buffer, int size) {
     return false;
   // A folder with a character that has no CP932 form cannot be named inside the program.
   bool all_mapped = true;
-  std::string narrow = Cp932FromWide(wide.data(), static_cast<int>(length), &all_mapped);
+  std::string narrow = Cp932FromWide(std::wstring_view(wide.data(), length),
+                                     Unmapped::kQuestionMark, &all_mapped);
   if (!all_mapped || narrow.empty() || narrow.size() > static_cast<size_t>(size - 1))
     return false;
   std::memcpy(buffer, narrow.c_str(), narrow.size() + 1);
@@ -107,7 +108,7 @@ bool GetCurrentFolder(char* buffer, int size) {
 
 FolderListing* OpenListing(const char* search, FolderEntry* first) {
   WIN32_FIND_DATAW found;
-  HANDLE handle = FindFirstFileW(WideFromCp932(search).c_str(), &found);
+  HANDLE handle = FindFirstFileW(WidePath(search).c_str(), &found);
   if (handle == INVALID_HANDLE_VALUE)
     return nullptr;
   if (!TakeEntry(found, first) && !NextUsable(handle, &found, first)) {

@@ -2,7 +2,7 @@
 // entry function named as the main window.
 
 #include "platform/user.h"
-#include "platform/win_text.h"
+#include "platform/window_text_win.h"
 
 namespace platform {
 namespace {

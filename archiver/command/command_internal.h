@@ -11,6 +11,7 @@
 #include "archiver/command/file_system.h"
 #include "archiver/format/file_offset.h"
 #include "archiver/format/member.h"
+#include "platform/shift_jis.h"
 
 namespace lzh {
 
@@ -40,7 +41,7 @@ int RunTestCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOption
 
 // True for a Shift_JIS lead byte: the byte after it is the second half of one character.
 inline bool IsShiftJisLead(uint8_t c) {
-  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+  return platform::IsShiftJisLeadByte(c);
 }
 
 // A key under which two archive paths are equal when they name the same member: ASCII letters

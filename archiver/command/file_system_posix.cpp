@@ -9,6 +9,7 @@
 
 #include "archiver/command/file_system.h"
 #include "archiver/format/member.h"
+#include "platform/file_flush.h"
 
 namespace lzh {
 namespace {
@@ -107,7 +108,7 @@ class PosixFileSystem : public FileSystem {
     return std::fopen(path.c_str(), mode);
   }
 
-  bool Flush(FILE* file) override { return std::fflush(file) == 0 && fsync(fileno(file)) == 0; }
+  bool Flush(FILE* file) override { return platform::FlushFile(file); }
 
   bool Replace(const std::string& from, const std::string& to) override {
     if (std::rename(from.c_str(), to.c_str()) != 0)

@@ -5,13 +5,20 @@
 #include <atomic>
 #include <new>
 #include <string>
+#include <type_traits>
 
 #include "archiver/command/command.h"
 #include "archiver/dll/file_system_win.h"
 #include "archiver/dll/progress_win.h"
-#include "archiver/dll/unlha32.h"
-#include "archiver/dll/wide_text_win.h"
+#include "archiver/dll/unlha32_api_win.h"
+#include "archiver/dll/unlha32_win.h"
 #include "archiver/format/result.h"
+#include "platform/shift_jis.h"
+#include "platform/text_win.h"
+
+// The exports are exactly what callers bind them as.
+static_assert(std::is_same_v<decltype(&ArchiverCommand), unlha32::CommandFunction>);
+static_assert(std::is_same_v<decltype(&ArchiverBusy), unlha32::BusyFunction>);
 
 namespace unlha32 {
 namespace {
@@ -130,18 +137,18 @@ void WriteOutput(const Job& job, LPSTR output, DWORD output_size) {
   if (text.empty() && job.result != 0) {
     text = lzh::ResultText(job.result);
   }
-  CopyCp932(Cp932FromWide(WideFromUtf8(text)), output, output_size);
+  platform::CopyShiftJis(platform::Cp932FromWide(platform::WideFromUtf8(text, platform::Invalid::kReplace), platform::Unmapped::kUnderscore), output, output_size);
 }
 
 int Execute(HWND owner, LPCSTR command_line, LPSTR output, DWORD output_size) {
   Job job;
   std::wstring wide;
-  if (command_line == nullptr || !WideFromCp932(command_line, wide)) {
+  if (command_line == nullptr || !platform::WideFromCp932(command_line, platform::Invalid::kRefuse, wide)) {
     job.result = lzh::kErrorCommand;
     WriteOutput(job, output, output_size);
     return job.result;
   }
-  job.command = Utf8FromWide(wide);
+  job.command = platform::Utf8FromWide(wide, platform::Invalid::kReplace);
   if (owner != nullptr) {
     RunWithOwner(owner, job);
   } else {
@@ -161,7 +168,7 @@ extern "C" int WINAPI ArchiverCommand(HWND owner, LPCSTR command_line, LPSTR out
   }
   bool idle = false;
   if (!unlha32::g_busy.compare_exchange_strong(idle, true)) {
-    unlha32::CopyCp932(lzh::ResultText(lzh::kErrorBusy), output, output_size);
+    platform::CopyShiftJis(lzh::ResultText(lzh::kErrorBusy), output, output_size);
     return lzh::kErrorBusy;
   }
   int result = lzh::kErrorMemory;

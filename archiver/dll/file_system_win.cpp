@@ -6,8 +6,9 @@
 
 #include <cwchar>
 
-#include "archiver/dll/wide_text_win.h"
 #include "archiver/format/member.h"
+#include "platform/file_flush.h"
+#include "platform/text_win.h"
 
 namespace unlha32 {
 namespace {
@@ -120,7 +121,7 @@ class WindowsFileSystemImpl : public lzh::FileSystem {
         continue;
       }
       lzh::FolderItem item;
-      item.name = Utf8FromWide(data.cFileName);
+      item.name = platform::Utf8FromWide(data.cFileName, platform::Invalid::kReplace);
       item.info = MakeInfo(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow,
                            data.ftCreationTime, data.ftLastAccessTime, data.ftLastWriteTime);
       items.push_back(std::move(item));
@@ -148,12 +149,7 @@ class WindowsFileSystemImpl : public lzh::FileSystem {
     return _wfopen(WindowsPath(path).c_str(), wide_mode.c_str());
   }
 
-  bool Flush(FILE* file) override {
-    if (std::fflush(file) != 0) {
-      return false;
-    }
-    return _commit(_fileno(file)) == 0;
-  }
+  bool Flush(FILE* file) override { return platform::FlushFile(file); }
 
   bool Replace(const std::string& from, const std::string& to) override {
     return MoveFileExW(WindowsPath(from).c_str(), WindowsPath(to).c_str(),
@@ -213,7 +209,7 @@ class WindowsFileSystemImpl : public lzh::FileSystem {
                      std::u16string& unicode_path) override {
     path.clear();
     unicode_path.clear();
-    std::wstring wide = WideFromUtf8(relative);
+    std::wstring wide = platform::WideFromUtf8(relative, platform::Invalid::kReplace);
     std::u16string full;
     bool all_mapped = true;
     size_t start = 0;
@@ -228,7 +224,7 @@ class WindowsFileSystemImpl : public lzh::FileSystem {
         continue;
       }
       bool mapped = true;
-      std::string narrow = Cp932FromWide(name, &mapped);
+      std::string narrow = platform::Cp932FromWide(name, platform::Unmapped::kUnderscore, &mapped);
       all_mapped = all_mapped && mapped;
       if (!path.empty()) {
         path += lzh::kPathSeparator;
@@ -269,8 +265,8 @@ class WindowsFileSystemImpl : public lzh::FileSystem {
           std::string bytes = path.substr(start, end - start);
           std::wstring name;
           // A name that is not valid code page 932 is still restored, with its odd bytes replaced.
-          if (!WideFromCp932(bytes, name)) {
-            name = WideFromCp932Lenient(bytes);
+          if (!platform::WideFromCp932(bytes, platform::Invalid::kRefuse, name)) {
+            name = platform::WideFromCp932(bytes, platform::Invalid::kReplace);
           }
           if (!AppendComponent(name, result)) {
             return false;
@@ -282,7 +278,7 @@ class WindowsFileSystemImpl : public lzh::FileSystem {
     if (result.empty()) {
       return false;
     }
-    relative = Utf8FromWide(result);
+    relative = platform::Utf8FromWide(result, platform::Invalid::kReplace);
     return true;
   }
 };
@@ -290,7 +286,7 @@ class WindowsFileSystemImpl : public lzh::FileSystem {
 }  // namespace
 
 std::wstring WindowsPath(const std::string& path) {
-  std::wstring wide = WideFromUtf8(path);
+  std::wstring wide = platform::WideFromUtf8(path, platform::Invalid::kReplace);
   if (wide.size() < kLongPath || wide.compare(0, 4, L"\\\\?\\") == 0) {
     return wide;
   }

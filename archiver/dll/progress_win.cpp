@@ -5,8 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "archiver/dll/unlha32.h"
-#include "archiver/dll/wide_text_win.h"
+#include "platform/text_win.h"
 
 namespace unlha32 {
 namespace {
@@ -44,7 +43,7 @@ void Refresh(ProgressState& state) {
   std::string name = state.progress->Current();
   if (name != state.shown_name) {
     state.shown_name = name;
-    SetWindowTextW(state.name_label, WideFromUtf8(name).c_str());
+    SetWindowTextW(state.name_label, platform::WideFromUtf8(name, platform::Invalid::kReplace).c_str());
   }
   uint64_t total = state.progress->total_bytes.load();
   uint64_t done = state.progress->done_bytes.load();

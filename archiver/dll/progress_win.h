@@ -15,4 +15,7 @@ HWND CreateProgressWindow(HWND owner, const wchar_t* activity, lzh::CommandProgr
 // Destroys the window if it still exists (its owner may have taken it along already).
 void DestroyProgressWindow(HWND window);
 
+// The progress window's class, for anyone who needs to find it.
+constexpr const wchar_t* kProgressClass = L"UNLHA32ProgressWindow";
+
 }  // namespace unlha32

@@ -12,6 +12,7 @@
 #include "archiver/codec/crc16.h"
 #include "archiver/format/archive_reader.h"
 #include "archiver/format/result.h"
+#include "platform/shift_jis.h"
 
 namespace lzh {
 namespace {
@@ -270,10 +271,6 @@ int ReadLevel3(ByteSource& in, std::vector<uint8_t>& h, MemberHeader& m, Fields&
   return kOk;
 }
 
-bool IsLeadByte(uint8_t b) {
-  return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-}
-
 // Splits stored path bytes into components on 0xFF, '\' and '/'. With dbcs a Shift_JIS lead byte
 // takes the next byte with it, so a 0x5C trail byte stays inside its character.
 void SplitNarrow(const std::string& s, bool dbcs, std::vector<std::string>& parts, bool& rooted) {
@@ -281,7 +278,7 @@ void SplitNarrow(const std::string& s, bool dbcs, std::vector<std::string>& part
   bool first = parts.empty();
   for (size_t i = 0; i < s.size(); ++i) {
     uint8_t b = static_cast<uint8_t>(s[i]);
-    if (dbcs && IsLeadByte(b) && i + 1 < s.size()) {
+    if (dbcs && platform::IsShiftJisLeadByte(b) && i + 1 < s.size()) {
       part.push_back(s[i]);
       part.push_back(s[++i]);
     } else if (b == 0xFF || b == '\\' || b == '/') {

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <thread>
 
+#include "archiver/dll/progress_win.h"
 #include "archiver/format/result.h"
 #include "archiver/tests/unlha32_win_test.h"
 

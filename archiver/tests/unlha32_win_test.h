@@ -9,7 +9,9 @@
 #include <map>
 #include <string>
 
-#include "archiver/dll/unlha32.h"
+#include "archiver/dll/unlha32_api_win.h"
+#include "fakes/temp_folder_win.h"
+#include "platform/text_win.h"
 
 namespace unlha32_test {
 
@@ -41,12 +43,7 @@ inline int RunArchiver(HWND owner, const std::string& line) {
 }
 
 inline std::string Cp932(const std::wstring& text) {
-  int length = WideCharToMultiByte(932, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                   nullptr, nullptr);
-  std::string narrow(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(932, 0, text.data(), static_cast<int>(text.size()), narrow.data(), length,
-                      nullptr, nullptr);
-  return narrow;
+  return platform::Cp932FromWide(text, platform::Unmapped::kQuestionMark);
 }
 
 // The command lines of the program, from the same templates.
@@ -69,46 +66,9 @@ inline std::string RestoreLine(const char* update_switch, const std::wstring& st
   return line;
 }
 
-inline void RemoveTree(const std::wstring& folder) {
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      std::wstring name = data.cFileName;
-      if (name == L"." || name == L"..") {
-        continue;
-      }
-      std::wstring path = folder + L"\\" + name;
-      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        RemoveTree(path);
-      } else {
-        DeleteFileW(path.c_str());
-      }
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-  }
-  RemoveDirectoryW(folder.c_str());
-}
-
 // A fresh folder under the temporary folder, removed with everything in it.
-class ScratchFolder {
- public:
-  ScratchFolder() {
-    static int count = 0;
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    path_ = std::wstring(temp) + L"kelvane-dll-" + std::to_wstring(GetCurrentProcessId()) + L"-" +
-            std::to_wstring(++count);
-    CreateDirectoryW(path_.c_str(), nullptr);
-  }
-  ~ScratchFolder() { RemoveTree(path_); }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::wstring& path() const { return path_; }
-
- private:
-  std::wstring path_;
+struct ScratchFolder : fakes::WindowsTempFolder {
+  ScratchFolder() : fakes::WindowsTempFolder(L"kelvane-dll-") {}
 };
 
 // Writes a file, making its folders first.

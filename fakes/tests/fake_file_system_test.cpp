@@ -59,4 +59,14 @@ TEST(FakeFileSystemTest, FoldersFilesAndLocks) {
   EXPECT_FALSE(fs.Exists("C:\\a\\j.kvl"));
 }
 
+TEST(FakeFileSystemTest, TrailByteBackslashIsNoSeparator) {
+  fakes::FakeFileSystem fs;
+  fs.AddFolder("C:\\\x83\x5C");  // "ソ", whose second byte is 0x5C
+  EXPECT_TRUE(fs.IsFolder("C:\\\x83\x5C"));
+  EXPECT_FALSE(fs.Exists("C:\\\x83"));
+  EXPECT_TRUE(fs.ReplaceFile("C:\\\x83\x5C\\f.ini", "x", 1));
+  EXPECT_EQ(fs.Contents("C:\\\x83\x5C\\f.ini"), "x");
+  EXPECT_EQ(Names(fs, "C:\\*.*"), (std::vector<std::string>{"work", "\x83\x5C"}));
+}
+
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "jobs/job_table.h"
 #include "jobs/settings_file.h"
@@ -46,18 +47,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   static JobSlot first[SLOT_COUNT];
   std::memcpy(first, JobTable, sizeof first);
-  char* written = nullptr;
-  size_t length = 0;
-  FILE* stream = open_memstream(&written, &length);
-  if (stream == nullptr)
-    return 0;
-  WriteSettingsTo(stream);
-  std::fclose(stream);
+  std::string written = SettingsText();
 
   ResetJobTable();
   static const JobSlot fresh = JobTable[0];
-  ReadSettingsText(written, length);
-  std::free(written);
+  ReadSettingsText(written.data(), written.size());
   CheckTerminated();
   for (int slot = 0; slot < SLOT_COUNT; ++slot) {
     const JobSlot& expected = first[slot].Title[0] != 0 ? first[slot] : fresh;

@@ -1,18 +1,17 @@
 #pragma once
-// Shared pieces of the jobs tests: a fresh job table for every case, a private temporary folder,
-// and whole-file reads and writes through the program's own file layer.
+// Shared pieces of the jobs tests: a fresh job table for every case, the fake file system for the
+// decisions, and for the few cases on the real disk a private temporary folder and whole-file reads
+// and writes through the program's own file layer.
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <ctime>
 #include <cstdio>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <system_error>
-#include <vector>
 
+#include "fakes/fake_file_system.h"
+#include "fakes/temp_folder.h"
 #include "jobs/job_table.h"
 #include "platform/files.h"
 
@@ -46,42 +45,14 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
 }
 
 // A folder of its own under the system's temporary folder, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder() {
-    // ctest runs the cases as parallel processes: the name mixes a random number in.
-    static std::atomic<int> counter{0};
-    long long stamp = static_cast<long long>(std::time(nullptr));
-    std::string name = "kelvane-jobs-" + std::to_string(std::random_device{}()) + "-" +
-                       std::to_string(stamp % 1000000) + "-" + std::to_string(counter++);
-    root_ = std::filesystem::temp_directory_path() / name;
-    std::filesystem::create_directories(root_);
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(root_, ignored)) {
-      std::filesystem::permissions(entry.path(), std::filesystem::perms::owner_all,
-                                   std::filesystem::perm_options::add, ignored);
-    }
-    std::filesystem::remove_all(root_, ignored);
-  }
-  TempFolder(const TempFolder&) = delete;
-  TempFolder& operator=(const TempFolder&) = delete;
+using TempFolder = fakes::TempFolder;
 
-  std::string Path() const { return root_.string(); }
-  std::string File(const std::string& name) const { return (root_ / name).string(); }
-  const std::filesystem::path& Root() const { return root_; }
-
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(root_)) {
-      names.push_back(entry.path().filename().string());
-    }
-    return names;
-  }
-
- private:
-  std::filesystem::path root_;
+// A fresh table and an in-memory Windows file system in place of the real one, for the cases that
+// test what the code decides rather than what the disk does.
+class FakeDisk : public FreshTable {
+ protected:
+  fakes::FakeFileSystem fs_;
+  fakes::ScopedFileSystem scoped_{&fs_};
 };
 
 // Changes the current folder for the life of the object.

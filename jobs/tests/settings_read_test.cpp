@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "jobs/job_table.h"
 #include "jobs/settings_file.h"
@@ -220,25 +221,31 @@ TEST_F(SettingsReadTest, BinaryBytesLeaveEveryFieldTerminated) {
   EXPECT_STREQ(JobTable[0].Title, "\xff");
 }
 
-TEST_F(SettingsReadTest, ReadsFromAFileLikeFromMemory) {
-  jobs_test::TempFolder folder;
-  std::string path = folder.File("Kelvane.ini");
-  jobs_test::WriteBytes(path, "Title2=Mail\r\nHour2=08:05\r\n");
-  ReadSettings(path.c_str());
+using SettingsFileReadTest = jobs_test::FakeDisk;
+
+TEST_F(SettingsFileReadTest, ReadsTheWholeFileThroughTheFileSystem) {
+  // One long line split as a stream would split it, then the rest: the same as from memory.
+  std::string text = "Comment1=" + std::string(263, 'c') + "Title2=Mail\r\nHour2=08:05\r\n";
+  fs_.AddFile("C:\\work\\Kelvane.ini", text);
+  ReadSettings("C:\\work\\Kelvane.ini");
+  EXPECT_EQ(fs_.read, std::vector<std::string>{"C:\\work\\Kelvane.ini"});
+  EXPECT_EQ(std::string(JobTable[0].Comment), std::string(259, 'c'));
   EXPECT_STREQ(JobTable[1].Title, "Mail");
   EXPECT_STREQ(JobTable[1].Hour, "08");
   EXPECT_STREQ(JobTable[1].Minute, "05");
 }
 
-TEST_F(SettingsReadTest, MissingEmptyOrZeroByteFilesChangeNothing) {
-  jobs_test::TempFolder folder;
-  std::string empty = folder.File("empty.ini");
-  jobs_test::WriteBytes(empty, "");
+TEST_F(SettingsFileReadTest, MissingLockedOrEmptyFilesChangeNothing) {
+  fs_.AddFile("C:\\work\\empty.ini", "");
+  fs_.AddFile("C:\\work\\locked.ini", "Title1=x\r\n");
+  fs_.Lock("C:\\work\\locked.ini");
+  fs_.AddFolder("C:\\work\\folder.ini");
   JobSlot fresh[SLOT_COUNT];
   std::memcpy(fresh, JobTable, sizeof fresh);
-  ReadSettings(folder.File("missing.ini").c_str());
-  ReadSettings(empty.c_str());
-  ReadSettings("");
+  for (const char* path : {"C:\\work\\missing.ini", "C:\\work\\empty.ini",
+                           "C:\\work\\locked.ini", "C:\\work\\folder.ini", ""})
+    ReadSettings(path);
+  ReadSettings(nullptr);
   for (int slot = 0; slot < SLOT_COUNT; ++slot)
     ExpectSlotEquals(JobTable[slot], fresh[slot], slot);
 }

@@ -1,11 +1,10 @@
-// Writing the settings file and job records: exact bytes, round trips, and what a failed write
-// leaves behind (the old file, untouched, and no temporary file).
+// Writing the settings file and job records: exact bytes, round trips, what the path is made of,
+// and what a failed or refused write leaves behind, against the fake file system. The real disk's
+// part (the temporary beside the target, the replace) is in settings_disk_test.cpp.
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,9 +14,6 @@
 #include "jobs_test_support.h"
 
 namespace {
-
-using jobs_test::ReadBytes;
-using jobs_test::WriteBytes;
 
 const char kExample[] =
     "Title1=Documents\r\n"
@@ -56,28 +52,23 @@ const char kDocumentsRecord[] =
     "Every0=0/0111110\r\n"
     "\r\n";
 
-class SettingsWriteTest : public jobs_test::FreshTable {
+constexpr char kTarget[] = "C:\\work\\Kelvane.ini";
+constexpr char kExampleFile[] = "C:\\work\\example.ini";
+constexpr char kRecord[] = "D:\\store\\Documents.kvl";
+
+class SettingsWriteTest : public jobs_test::FakeDisk {
  protected:
   void SetUp() override {
-    FreshTable::SetUp();
-    target_ = folder_.File("Kelvane.ini");
-    CopyText(SettingsPath, target_.c_str());
+    FakeDisk::SetUp();
+    fs_.AddDrive("D:");
+    fs_.AddFolder("D:\\store");
+    CopyText(SettingsPath, kTarget);
   }
 
   void ReadExample() {
-    std::string example = folder_.File("example.ini");
-    WriteBytes(example, kExample);
-    ReadSettings(example.c_str());
+    fs_.AddFile(kExampleFile, kExample);
+    ReadSettings(kExampleFile);
   }
-
-  std::vector<std::string> Names() const {
-    std::vector<std::string> names = folder_.Names();
-    std::sort(names.begin(), names.end());
-    return names;
-  }
-
-  jobs_test::TempFolder folder_;
-  std::string target_;
 };
 
 TEST_F(SettingsWriteTest, ExampleFileFillsSlotsOneAndFourAndWritesBackByteForByte) {
@@ -101,40 +92,49 @@ TEST_F(SettingsWriteTest, ExampleFileFillsSlotsOneAndFourAndWritesBackByteForByt
   EXPECT_STREQ(JobTable[1].Title, "");
 
   WriteSettings();
-  EXPECT_EQ(ReadBytes(target_), kExample);
+  EXPECT_EQ(fs_.Contents(kTarget), kExample);
+  EXPECT_EQ(fs_.replaced, std::vector<std::string>{kTarget});
+  EXPECT_EQ(SettingsText(), kExample);
 }
 
 TEST_F(SettingsWriteTest, JobRecordOfSlotOneIsItsBlockWithIndexZero) {
   ReadExample();
-  std::string record = folder_.File("Documents.kvl");
-  WriteJobRecord(record.c_str(), 0);
-  EXPECT_EQ(ReadBytes(record), kDocumentsRecord);
+  WriteJobRecord(kRecord, 0);
+  EXPECT_EQ(fs_.Contents(kRecord), kDocumentsRecord);
+  EXPECT_EQ(JobRecordText(0), kDocumentsRecord);
+  EXPECT_EQ(JobRecordText(9), "");
 }
 
 TEST_F(SettingsWriteTest, DroppedRecordFillsTheSlotOnDisplay) {
-  std::string record = folder_.File("Documents.kvl");
-  WriteBytes(record, kDocumentsRecord);
+  fs_.AddFile(kRecord, kDocumentsRecord);
   CurrentSlot = 4;
-  ReadSettings(record.c_str());
+  ReadSettings(kRecord);
   EXPECT_STREQ(JobTable[4].Title, "Documents");
   EXPECT_STREQ(JobTable[4].WildName, "*.doc *.txt");
   EXPECT_EQ(JobTable[4].Days[1], 1);
   EXPECT_STREQ(JobTable[0].Title, "");
+  EXPECT_EQ(fs_.read, std::vector<std::string>{kRecord});
 }
 
 TEST_F(SettingsWriteTest, RecordIsWrittenForASlotWithoutTitle) {
-  std::string record = folder_.File("empty.kvl");
-  WriteJobRecord(record.c_str(), 8);
-  EXPECT_EQ(ReadBytes(record),
+  WriteJobRecord("D:\\store\\empty.kvl", 8);
+  EXPECT_EQ(fs_.Contents("D:\\store\\empty.kvl"),
             "Title0=\r\nComment0=\r\nBackup0=\r\nStore0=\r\nWildName0=*.*\r\nHour0=00:00\r\n"
             "Stop0=0\r\nUpdate0=1\r\nWinEnd0=0\r\nEvery0=2/0000000\r\n\r\n");
 }
 
+TEST_F(SettingsWriteTest, SlotOutsideTheTableWritesNoRecord) {
+  WriteJobRecord(kRecord, 9);
+  WriteJobRecord(kRecord, -1);
+  EXPECT_TRUE(fs_.replaced.empty());
+}
+
 TEST_F(SettingsWriteTest, TableWithoutTitlesIsWrittenAsZeroBytes) {
-  WriteBytes(target_, kExample);
+  fs_.AddFile(kTarget, kExample);
   CopyText(JobTable[2].Comment, "no title, not stored");
   WriteSettings();
-  EXPECT_EQ(ReadBytes(target_), "");
+  EXPECT_TRUE(fs_.Exists(kTarget));
+  EXPECT_EQ(fs_.Contents(kTarget), "");
 }
 
 TEST_F(SettingsWriteTest, HourAndMinuteTextsComeBackAsStored) {
@@ -152,14 +152,14 @@ TEST_F(SettingsWriteTest, HourAndMinuteTextsComeBackAsStored) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     ResetJobTable();
-    CopyText(SettingsPath, target_.c_str());
+    CopyText(SettingsPath, kTarget);
     CopyText(JobTable[0].Title, "t");
     CopyText(JobTable[0].Hour, c.hour);
     CopyText(JobTable[0].Minute, c.minute);
     WriteSettings();
-    EXPECT_NE(ReadBytes(target_).find(c.line), std::string::npos);
+    EXPECT_NE(fs_.Contents(kTarget).find(c.line), std::string::npos);
     ResetJobTable();
-    ReadSettings(target_.c_str());
+    ReadSettings(kTarget);
     EXPECT_STREQ(JobTable[0].Hour, c.hour);
     EXPECT_STREQ(JobTable[0].Minute, c.minute);
   }
@@ -181,78 +181,44 @@ TEST_F(SettingsWriteTest, LongestTextsComeBackWhole) {
   std::memcpy(written, JobTable, sizeof written);
   WriteSettings();
   ResetJobTable();
-  ReadSettings(target_.c_str());
+  ReadSettings(kTarget);
   EXPECT_EQ(std::memcmp(written, JobTable, sizeof written), 0);
 }
 
-TEST_F(SettingsWriteTest, SuccessfulWriteReplacesTheWholeFileAndLeavesNoTemporary) {
-  WriteBytes(target_, std::string(5000, 'o'));
-  CopyText(JobTable[0].Title, "t");
-  WriteSettings();
-  std::string bytes = ReadBytes(target_);
-  EXPECT_EQ(bytes.rfind("Title1=t\r\n", 0), 0u);
-  EXPECT_EQ(bytes.find("ooo"), std::string::npos);
-  EXPECT_EQ(Names(), std::vector<std::string>{"Kelvane.ini"});
-}
-
-TEST_F(SettingsWriteTest, ReplaceThatFailsLeavesTheTargetAndRemovesTheTemporary) {
-  // A folder in the target's place cannot be replaced by a file.
-  std::filesystem::create_directory(target_);
-  WriteBytes(folder_.File("Kelvane.ini/keep"), "kept");
-  CopyText(JobTable[0].Title, "t");
-  WriteSettings();
-  EXPECT_TRUE(platform::IsFolder(target_.c_str()));
-  EXPECT_EQ(ReadBytes(folder_.File("Kelvane.ini/keep")), "kept");
-  EXPECT_EQ(Names(), std::vector<std::string>{"Kelvane.ini"});
-}
-
-TEST_F(SettingsWriteTest, TemporaryThatCannotBeCreatedLeavesTheOldFile) {
-  WriteBytes(target_, kExample);
-  std::filesystem::create_directory(folder_.File("Kelvane.in~"));
-  CopyText(JobTable[0].Title, "t");
-  WriteSettings();
-  EXPECT_EQ(ReadBytes(target_), kExample);
-  EXPECT_TRUE(platform::IsFolder(folder_.File("Kelvane.in~").c_str()));
-}
-
 TEST_F(SettingsWriteTest, ReadOnlyTargetIsLeftUntouched) {
-  std::string record = folder_.File("Documents.kvl");
-  WriteBytes(record, "old record");
-  std::filesystem::permissions(record,
-                               std::filesystem::perms::owner_write |
-                                   std::filesystem::perms::group_write |
-                                   std::filesystem::perms::others_write,
-                               std::filesystem::perm_options::remove);
-  ASSERT_TRUE(platform::IsReadOnlyFile(record.c_str()));
+  fs_.AddFile(kRecord, "old record", platform::kAttributeReadOnly);
+  fs_.AddFile(kTarget, "old settings", platform::kAttributeReadOnly);
   CopyText(JobTable[0].Title, "Documents");
-  WriteJobRecord(record.c_str(), 0);
-  WriteBytes(target_, "old settings");
-  std::filesystem::permissions(target_,
-                               std::filesystem::perms::owner_write |
-                                   std::filesystem::perms::group_write |
-                                   std::filesystem::perms::others_write,
-                               std::filesystem::perm_options::remove);
+  WriteJobRecord(kRecord, 0);
   WriteSettings();
-  EXPECT_EQ(ReadBytes(record), "old record");
-  EXPECT_EQ(ReadBytes(target_), "old settings");
-  EXPECT_EQ(Names(), (std::vector<std::string>{"Documents.kvl", "Kelvane.ini"}));
+  EXPECT_EQ(fs_.Contents(kRecord), "old record");
+  EXPECT_EQ(fs_.Contents(kTarget), "old settings");
+  EXPECT_STREQ(JobTable[0].Title, "Documents");
+}
+
+TEST_F(SettingsWriteTest, FailedWriteLeavesTheOldFileAndTheTable) {
+  fs_.AddFile(kTarget, kExample);
+  fs_.FailWritesEndingIn(".ini");
+  CopyText(JobTable[0].Title, "t");
+  WriteSettings();
+  EXPECT_EQ(fs_.Contents(kTarget), kExample);
+  EXPECT_STREQ(JobTable[0].Title, "t");
 }
 
 TEST_F(SettingsWriteTest, MissingStoreFolderWritesNothing) {
-  std::string record = folder_.File("missing") + "\\Documents.kvl";
-  WriteJobRecord(record.c_str(), 0);
-  EXPECT_EQ(ReadBytes(record), "<missing>");
-  EXPECT_TRUE(Names().empty());
+  WriteJobRecord("D:\\missing\\Documents.kvl", 0);
+  EXPECT_FALSE(fs_.Exists("D:\\missing\\Documents.kvl"));
+  EXPECT_FALSE(fs_.Exists("D:\\missing"));
+  EXPECT_TRUE(fs_.replaced.empty());
 }
 
-TEST_F(SettingsWriteTest, TargetOfTheFullPathLengthIsWritten) {
-  // The temporary name is as long as the target, so a 259-byte path still works on Windows.
-  std::string record = folder_.File("");
-  record += std::string(259 - record.size() - 4, 'r') + ".kvl";
-  ASSERT_EQ(record.size(), 259u);
-  WriteJobRecord(record.c_str(), 0);
-  EXPECT_EQ(ReadBytes(record).rfind("Title0=\r\n", 0), 0u);
-  EXPECT_EQ(Names().size(), 1u);
+TEST_F(SettingsWriteTest, EmptySettingsPathWritesNothing) {
+  SettingsPath[0] = 0;
+  CopyText(JobTable[0].Title, "t");
+  WriteSettings();
+  WriteJobRecord("", 0);
+  WriteJobRecord(nullptr, 0);
+  EXPECT_TRUE(fs_.replaced.empty());
 }
 
 TEST(ComposeSettingsPath, OneBackslashBetweenFolderAndName) {
@@ -280,64 +246,49 @@ TEST(ComposeSettingsPath, OneBackslashBetweenFolderAndName) {
   }
 }
 
-using InitSettingsPathTest = jobs_test::FreshTable;
+using InitSettingsPathTest = jobs_test::FakeDisk;
 
 TEST_F(InitSettingsPathTest, SettingsFileLandsInTheStartFolder) {
-  jobs_test::TempFolder folder;
-  jobs_test::CurrentFolder inside(folder.Root());
   InitSettingsPath();
-  std::string start = std::filesystem::current_path().string();
-  EXPECT_EQ(std::string(StartFolder), start);
-  EXPECT_EQ(std::string(SettingsPath), start + "\\Kelvane.ini");
+  EXPECT_STREQ(StartFolder, "C:\\work");
+  EXPECT_STREQ(SettingsPath, "C:\\work\\Kelvane.ini");
   CopyText(JobTable[0].Title, "t");
   WriteSettings();
-  EXPECT_EQ(ReadBytes(folder.File("Kelvane.ini")).rfind("Title1=t\r\n", 0), 0u);
+  EXPECT_EQ(fs_.Contents("C:\\work\\Kelvane.ini").rfind("Title1=t\r\n", 0), 0u);
 }
 
-#ifndef _WIN32
 TEST_F(InitSettingsPathTest, FolderEndingInADoubleByteCharacterGetsItsOwnBackslash) {
-  jobs_test::TempFolder folder;
   // "ソ" in Shift_JIS, spelt out so that the case holds whatever the compiler does with literals.
-  std::filesystem::path so = folder.Root() / "\x83\x5C";
-  std::filesystem::create_directory(so);
-  jobs_test::CurrentFolder inside(so);
+  fs_.AddFolder("C:\\\x83\x5C");
+  fs_.SetCurrentFolder("C:\\\x83\x5C");
   InitSettingsPath();
+  EXPECT_STREQ(SettingsPath, "C:\\\x83\x5C\\Kelvane.ini");
   CopyText(JobTable[0].Title, "t");
   WriteSettings();
-  EXPECT_EQ(ReadBytes((so / "Kelvane.ini").string()).rfind("Title1=t\r\n", 0), 0u);
-  EXPECT_EQ(folder.Names(), std::vector<std::string>{"\x83\x5C"});
-}
-#endif
-
-// Nested folders under root until the path is exactly length bytes long.
-std::filesystem::path FolderOfLength(const std::filesystem::path& root, size_t length) {
-  std::filesystem::path path = root;
-  while (path.string().size() < length) {
-    size_t rest = length - path.string().size();
-    size_t part = rest <= 101 ? rest - 1 : (rest == 102 ? 99 : 100);
-    path /= std::string(part, 'd');
-  }
-  std::filesystem::create_directories(path);
-  return path;
+  EXPECT_EQ(fs_.Contents("C:\\\x83\x5C\\Kelvane.ini").rfind("Title1=t\r\n", 0), 0u);
 }
 
 TEST_F(InitSettingsPathTest, StartFolderTooLongForThePathLeavesItEmpty) {
-  jobs_test::TempFolder folder;
-  std::filesystem::path base = std::filesystem::canonical(folder.Root());
   for (size_t length : {247u, 248u}) {
     SCOPED_TRACE(length);
     ResetJobTable();
-    std::filesystem::path deep = FolderOfLength(base, length);
-    jobs_test::CurrentFolder inside(deep);
+    std::string deep = "C:\\" + std::string(length - 3, 'd');
+    fs_.AddFolder(deep);
+    fs_.SetCurrentFolder(deep);
     InitSettingsPath();
     ASSERT_EQ(std::strlen(StartFolder), length);
     CopyText(JobTable[0].Title, "t");
     WriteSettings();
-    bool written = std::filesystem::exists(deep / "Kelvane.ini");
-    EXPECT_EQ(written, length == 247u);
+    EXPECT_EQ(fs_.Exists(deep + "\\Kelvane.ini"), length == 247u);
     EXPECT_EQ(SettingsPath[0] != 0, length == 247u);
-    ReadSettings(SettingsPath);
   }
+}
+
+TEST_F(InitSettingsPathTest, CurrentFolderThatCannotBeReadLeavesBothEmpty) {
+  fs_.SetCurrentFolder("C:\\" + std::string(300, 'd'));  // does not fit StartFolder
+  InitSettingsPath();
+  EXPECT_STREQ(StartFolder, "");
+  EXPECT_STREQ(SettingsPath, "");
 }
 
 }  // namespace

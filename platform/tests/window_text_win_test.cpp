@@ -2,7 +2,7 @@
 // same bytes, cut where the fixed fields of the program cut them. These tests make windows and
 // need a display.
 
-#include "platform/win_text.h"
+#include "platform/window_text_win.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +14,16 @@ namespace {
 
 TEST(Conversion, RoundTripsTextsWithBackslashTrailBytes) {
   const char text[] = "表示ソフト\\予定.txt";
-  std::wstring wide = platform::WideFromCp932(text);
+  std::wstring wide = platform::WideFromCp932(text, platform::Invalid::kReplace);
   EXPECT_EQ(wide, L"表示ソフト\\予定.txt");
   bool all_mapped = false;
-  EXPECT_EQ(platform::Cp932FromWide(wide.data(), static_cast<int>(wide.size()), &all_mapped), text);
+  EXPECT_EQ(platform::Cp932FromWide(wide, platform::Unmapped::kQuestionMark, &all_mapped), text);
   EXPECT_TRUE(all_mapped);
 
-  platform::Cp932FromWide(L"한", 1, &all_mapped);
+  platform::Cp932FromWide(L"한", platform::Unmapped::kQuestionMark, &all_mapped);
   EXPECT_FALSE(all_mapped);
-  EXPECT_EQ(platform::WideFromCp932(""), L"");
-  EXPECT_EQ(platform::WideFromCp932(nullptr), L"");
+  EXPECT_EQ(platform::WideFromCp932("", platform::Invalid::kReplace), L"");
+  EXPECT_EQ(platform::WideFromCp932(nullptr, platform::Invalid::kReplace), L"");
 }
 
 // A hidden popup window holding one edit control with the id a dialog would give it.
@@ -70,11 +70,12 @@ struct CutCase {
 };
 
 TEST_F(EditControlTest, ReadingCutsAtCapacityLessOneBytes) {
-  // The cut is by bytes, exactly as a fixed field cuts; it may split a double-byte character.
+  // The cut is by bytes, as a fixed field cuts, but never through a double-byte character: there
+  // it is made one byte earlier.
   const CutCase cases[] = {
-      {"abc", 10, "abc"},    {"abcdef", 4, "abc"},    {"abc", 4, "abc"},
-      {"abc", 1, ""},        {"日本語", 7, "日本語"}, {"日本語", 6, "日本\x8C"},
-      {"日本語", 5, "日本"}, {"ab日本", 4, "ab\x93"}, {"", 5, ""},
+      {"abc", 10, "abc"},    {"abcdef", 4, "abc"}, {"abc", 4, "abc"},
+      {"abc", 1, ""},        {"日本語", 7, "日本語"}, {"日本語", 6, "日本"},
+      {"日本語", 5, "日本"}, {"ab日本", 4, "ab"},   {"", 5, ""},
   };
   for (const CutCase& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " / " + std::to_string(c.capacity));

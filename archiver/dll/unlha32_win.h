@@ -1,5 +1,6 @@
 #pragma once
-// The two entry points of UNLHA32.dll. Callers bind them by ordinal: 1 and 10.
+// The exports of UNLHA32.dll, as the DLL itself declares them. Callers bind them by ordinal
+// through archiver/dll/unlha32_api_win.h instead.
 
 #include <windows.h>
 
@@ -14,15 +15,3 @@ int WINAPI ArchiverCommand(HWND owner, LPCSTR command_line, LPSTR output, DWORD 
 // Non-zero while a command runs.
 BOOL WINAPI ArchiverBusy(void);
 }
-
-namespace unlha32 {
-
-constexpr WORD kCommandOrdinal = 1;
-constexpr WORD kBusyOrdinal = 10;
-using CommandFunction = int(WINAPI*)(HWND, LPCSTR, LPSTR, DWORD);
-using BusyFunction = BOOL(WINAPI*)(void);
-
-// The progress window's class, for anyone who needs to find it.
-constexpr const wchar_t* kProgressClass = L"UNLHA32ProgressWindow";
-
-}  // namespace unlha32

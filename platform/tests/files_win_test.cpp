@@ -4,8 +4,8 @@
 
 #include "platform/files.h"
 
-#include "platform/tests/temp_folder.h"
-#include "platform/win_text.h"
+#include "fakes/temp_folder_win.h"
+#include "platform/window_text_win.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 
 namespace {
 
-using platform_test::TempFolder;
+using TempFolder = fakes::WindowsTempFolder;
 
 // Narrow literals are compiled to CP932; wide ones are UTF-16.
 const char kFolder[] = "日本語フォルダ";

@@ -1,0 +1,25 @@
+#pragma once
+// The run state of the resident scheduler: the globals that every part of the program reads and
+// sets beside the job table, on the one user-interface thread. None of them is ever stored.
+// Portable: the window and the module are handles that Windows code assigns directly.
+
+#include <cstdint>
+
+#include "jobs/capacities.h"
+#include "platform/window_handle.h"
+
+// The program's module as portable code sees it: the same layout as Windows' STRICT HINSTANCE.
+struct HINSTANCE__;
+using ModuleHandle = HINSTANCE__*;
+
+extern int32_t CurrentSlot;  // the slot the settings dialog shows, 0 to 8
+extern int32_t ShutdownAfterOnce;
+extern int32_t DialogOpen;
+extern int32_t TickPaused;
+extern int32_t ScheduleStarted;
+extern int32_t EndSessionPending;
+extern char StartFolder[TEXT_CAPACITY];
+extern char SettingsPath[TEXT_CAPACITY];
+extern WindowHandle MainWindow;
+// Set once by the entry function; passed to every resource and dialog call.
+extern ModuleHandle Instance;
