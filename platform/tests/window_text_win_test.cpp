@@ -90,14 +90,18 @@ TEST_F(EditControlTest, ReadingCutsAtCapacityLessOneBytes) {
 }
 
 TEST_F(EditControlTest, LongTextsAreReadWhole) {
-  // Far longer than any field: the whole text is read before it is cut.
+  // Far longer than any field: the whole text is read before it is cut, at 258 bytes here, since
+  // the 259th is the first half of a character.
   std::string text;
   for (int i = 0; i < 300; ++i)
     text += "表";
   ASSERT_TRUE(platform::SetDlgItemTextCp932(parent_, kEditId, text.c_str()));
   char buffer[260];
+  EXPECT_EQ(platform::GetDlgItemTextCp932(parent_, kEditId, buffer, sizeof buffer), 258);
+  EXPECT_EQ(std::string(buffer), text.substr(0, 258));
+  ASSERT_TRUE(platform::SetDlgItemTextCp932(parent_, kEditId, ("a" + text).c_str()));
   EXPECT_EQ(platform::GetDlgItemTextCp932(parent_, kEditId, buffer, sizeof buffer), 259);
-  EXPECT_EQ(std::string(buffer), text.substr(0, 259));
+  EXPECT_EQ(std::string(buffer), ("a" + text).substr(0, 259));
 
   EXPECT_EQ(platform::GetDlgItemTextCp932(parent_, kEditId + 1, buffer, sizeof buffer), 0);
   EXPECT_STREQ(buffer, "");
