@@ -17,7 +17,8 @@ namespace {
 // 272 at a time brings every such line back whole. A longer line still splits into pieces.
 constexpr int kLineReadLimit = 272;
 constexpr int kLineCapacity = kLineReadLimit + 2;
-constexpr int32_t kFlagBytes = 2;  // Stop, Update, WinEnd: the number in the value's first two bytes
+// Stop, Update, WinEnd: the number in the value's first two bytes.
+constexpr int32_t kFlagBytes = 2;
 constexpr char kSettingsName[] = "Kelvane.ini";
 
 enum class ValueKind { Text, Time, Flag, Schedule };

@@ -98,8 +98,8 @@ bool GetCurrentFolder(char* buffer, int size) {
     return false;
   // A folder with a character that has no CP932 form cannot be named inside the program.
   bool all_mapped = true;
-  std::string narrow = Cp932FromWide(std::wstring_view(wide.data(), length),
-                                     Unmapped::kQuestionMark, &all_mapped);
+  std::string narrow =
+      Cp932FromWide(std::wstring_view(wide.data(), length), Unmapped::kQuestionMark, &all_mapped);
   if (!all_mapped || narrow.empty() || narrow.size() > static_cast<size_t>(size - 1))
     return false;
   std::memcpy(buffer, narrow.c_str(), narrow.size() + 1);

@@ -6,12 +6,15 @@
 # (clang has no Shift_JIS execution charset, so the tests that need exact Japanese bytes run in the
 # g++ builds; clang builds the libraries with its own warnings and runs the fuzzers.)
 #   build/windows   MinGW-w64 cross build: kelvane.exe, UNLHA32.dll, tests run under Wine
+# Then it checks the formatting of the sources (tools/format.sh --check). For now that only lists
+# the files that differ; it does not fail the run.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
 bash tools/setup.sh
 
 jobs=$(nproc)
+# The same generator as tools/run.sh, so either script can reuse the other's build/windows.
 configure() {  # configure DIR ARGS...
   local dir=$1
   shift
@@ -52,3 +55,8 @@ ctest_args=(--output-on-failure -j"$jobs")
 (cd build/sanitize && ctest "${ctest_args[@]}")
 (cd build/fuzz && ctest "${ctest_args[@]}" -L fuzz)
 (cd build/windows && ctest "${ctest_args[@]}")
+
+if ! differ=$(bash tools/format.sh --check); then
+  echo "test: these files differ from clang-format (tools/format.sh fixes them; not yet an error):"
+  echo "$differ"
+fi

@@ -137,13 +137,17 @@ void WriteOutput(const Job& job, LPSTR output, DWORD output_size) {
   if (text.empty() && job.result != 0) {
     text = lzh::ResultText(job.result);
   }
-  platform::CopyShiftJis(platform::Cp932FromWide(platform::WideFromUtf8(text, platform::Invalid::kReplace), platform::Unmapped::kUnderscore), output, output_size);
+  platform::CopyShiftJis(
+      platform::Cp932FromWide(platform::WideFromUtf8(text, platform::Invalid::kReplace),
+                              platform::Unmapped::kUnderscore),
+      output, output_size);
 }
 
 int Execute(HWND owner, LPCSTR command_line, LPSTR output, DWORD output_size) {
   Job job;
   std::wstring wide;
-  if (command_line == nullptr || !platform::WideFromCp932(command_line, platform::Invalid::kRefuse, wide)) {
+  if (command_line == nullptr ||
+      !platform::WideFromCp932(command_line, platform::Invalid::kRefuse, wide)) {
     job.result = lzh::kErrorCommand;
     WriteOutput(job, output, output_size);
     return job.result;

@@ -43,7 +43,8 @@ void Refresh(ProgressState& state) {
   std::string name = state.progress->Current();
   if (name != state.shown_name) {
     state.shown_name = name;
-    SetWindowTextW(state.name_label, platform::WideFromUtf8(name, platform::Invalid::kReplace).c_str());
+    SetWindowTextW(state.name_label,
+                   platform::WideFromUtf8(name, platform::Invalid::kReplace).c_str());
   }
   uint64_t total = state.progress->total_bytes.load();
   uint64_t done = state.progress->done_bytes.load();

@@ -242,8 +242,8 @@ TEST_F(SettingsFileReadTest, MissingLockedOrEmptyFilesChangeNothing) {
   fs_.AddFolder("C:\\work\\folder.ini");
   JobSlot fresh[SLOT_COUNT];
   std::memcpy(fresh, JobTable, sizeof fresh);
-  for (const char* path : {"C:\\work\\missing.ini", "C:\\work\\empty.ini",
-                           "C:\\work\\locked.ini", "C:\\work\\folder.ini", ""})
+  for (const char* path : {"C:\\work\\missing.ini", "C:\\work\\empty.ini", "C:\\work\\locked.ini",
+                           "C:\\work\\folder.ini", ""})
     ReadSettings(path);
   ReadSettings(nullptr);
   for (int slot = 0; slot < SLOT_COUNT; ++slot)

@@ -38,7 +38,7 @@ struct CutCase {
 };
 
 TEST(CopyShiftJis, CutsAtCapacityLessOneButNeverInsideACharacter) {
-  const std::string hyo = "\x95\x5C";  // 表, whose second byte is a backslash
+  const std::string hyo = "\x95\x5C";    // 表, whose second byte is a backslash
   const std::string nichi = "\x93\xFA";  // 日
   const CutCase cases[] = {
       {"abc", 10, "abc"},

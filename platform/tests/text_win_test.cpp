@@ -34,9 +34,10 @@ TEST(TextBoundary, ValidShiftJisRoundTripsUnderEitherRule) {
 
 TEST(TextBoundary, InvalidBytesAreRefusedWhenStrictAndReplacedWhenLenient) {
   const std::string invalid[] = {
-      "ab\x83",          // a lead byte without its second byte
-      "a\x81\x20" "b",   // a lead byte followed by a byte that cannot end a character
-      "\xFF.txt",        // a byte that is no character at all
+      "ab\x83",  // a lead byte without its second byte
+      "a\x81\x20"
+      "b",         // a lead byte followed by a byte that cannot end a character
+      "\xFF.txt",  // a byte that is no character at all
   };
   for (const std::string& text : invalid) {
     SCOPED_TRACE(text);

@@ -73,9 +73,9 @@ TEST_F(EditControlTest, ReadingCutsAtCapacityLessOneBytes) {
   // The cut is by bytes, as a fixed field cuts, but never through a double-byte character: there
   // it is made one byte earlier.
   const CutCase cases[] = {
-      {"abc", 10, "abc"},    {"abcdef", 4, "abc"}, {"abc", 4, "abc"},
+      {"abc", 10, "abc"},    {"abcdef", 4, "abc"},    {"abc", 4, "abc"},
       {"abc", 1, ""},        {"日本語", 7, "日本語"}, {"日本語", 6, "日本"},
-      {"日本語", 5, "日本"}, {"ab日本", 4, "ab"},   {"", 5, ""},
+      {"日本語", 5, "日本"}, {"ab日本", 4, "ab"},     {"", 5, ""},
   };
   for (const CutCase& c : cases) {
     SCOPED_TRACE(std::string(c.text) + " / " + std::to_string(c.capacity));
