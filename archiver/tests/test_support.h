@@ -11,6 +11,8 @@
 #include <system_error>
 #include <vector>
 
+#include "fakes/temp_folder.h"
+
 namespace lzh::test {
 
 // True when a program of that name is on PATH. Peers are always called by their own names:
@@ -35,32 +37,7 @@ inline void Put64(std::vector<uint8_t>& b, uint64_t v) {
 }
 
 // A fresh empty folder under the system's temporary folder, removed with everything in it.
-class ScratchDir {
- public:
-  ScratchDir() {
-    std::random_device seed;
-    std::filesystem::path base = std::filesystem::temp_directory_path();
-    for (int attempt = 0; attempt < 100 && path_.empty(); ++attempt) {
-      std::filesystem::path candidate = base / ("lzh-test-" + std::to_string(seed()));
-      std::error_code error;
-      if (std::filesystem::create_directory(candidate, error))
-        path_ = candidate;
-    }
-  }
-  ~ScratchDir() {
-    std::error_code ignored;
-    if (!path_.empty())
-      std::filesystem::remove_all(path_, ignored);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  bool ok() const { return !path_.empty(); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using ScratchDir = fakes::TempFolder;
 
 inline bool ReadWholeFile(const std::filesystem::path& path, std::vector<uint8_t>& bytes) {
   bytes.clear();
