@@ -3,6 +3,8 @@
 
 #include "platform/files.h"
 
+#include "fakes/temp_folder.h"
+
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -16,21 +18,14 @@ namespace {
 class PosixFilesTest : public testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/kelvane-platform-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
-  }
-  void TearDown() override {
-    for (const std::string& name : created_)
-      ::unlink((folder_ + "/" + name).c_str());
-    ::rmdir(folder_.c_str());
+    ASSERT_TRUE(temp_.ok());
+    folder_ = temp_.path().string();
   }
 
   void Touch(const std::string& name) {
     FILE* f = platform::OpenFile((folder_ + "\\" + name).c_str(), "wb");
     ASSERT_NE(f, nullptr) << name;
     std::fclose(f);
-    created_.insert(name);
   }
 
   std::set<std::string> List(const std::string& pattern) {
@@ -49,8 +44,8 @@ class PosixFilesTest : public testing::Test {
     return names;
   }
 
+  fakes::TempFolder temp_{"kelvane-platform-"};
   std::string folder_;
-  std::set<std::string> created_;
 };
 
 // Shift_JIS bytes spelled out, so that the test means the same under every compiler (clang keeps
