@@ -44,8 +44,15 @@ inline void WriteBytes(const std::string& path, const std::string& bytes) {
   ASSERT_EQ(std::fclose(file), 0);
 }
 
-// A folder of its own under the system's temporary folder, removed with everything in it.
-using TempFolder = fakes::TempFolder;
+// A folder of its own under the system's temporary folder, removed with everything in it: the
+// one scratch folder of the native tests, with the spellings the jobs tests have always used.
+class TempFolder : public fakes::TempFolder {
+ public:
+  TempFolder() : fakes::TempFolder("kelvane-jobs-") {}
+  std::string Path() const { return path().string(); }
+  std::string File(const std::string& name) const { return *this / name; }
+  const std::filesystem::path& Root() const { return path(); }
+};
 
 // A fresh table and an in-memory Windows file system in place of the real one, for the cases that
 // test what the code decides rather than what the disk does.

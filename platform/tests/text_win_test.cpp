@@ -4,6 +4,7 @@
 // must not depend on the system's.
 
 #include "platform/text_win.h"
+#include "platform/win_text.h"  // the former spellings
 
 #include <gtest/gtest.h>
 
@@ -114,6 +115,23 @@ TEST(TextBoundary, BoundedCopiesNeverKeepHalfACharacter) {
   char untouched = 'z';
   EXPECT_EQ(platform::CopyCp932FromWide(L"a", Unmapped::kQuestionMark, &untouched, 0), 0);
   EXPECT_EQ(untouched, 'z');
+}
+
+TEST(TextBoundary, FormerSpellingsFollowTheSameRules) {
+  EXPECT_EQ(platform::WideFromCp932(kShiftJis.c_str()), kWide);
+  EXPECT_FALSE(platform::WideFromCp932("ab\x83").empty());  // lenient
+  EXPECT_EQ(platform::WideFromCp932(nullptr), L"");
+  bool all_mapped = false;
+  EXPECT_EQ(platform::Cp932FromWide(kWide.c_str(), static_cast<int>(kWide.size()), &all_mapped),
+            kShiftJis);
+  EXPECT_TRUE(all_mapped);
+  EXPECT_EQ(platform::Cp932FromWide(L"a\u00A5b", 3, &all_mapped), "a?b");  // no best-fit
+  EXPECT_FALSE(all_mapped);
+  EXPECT_EQ(platform::Cp932FromWide(nullptr, 0, &all_mapped), "");
+  EXPECT_TRUE(all_mapped);
+  char buffer[8];
+  EXPECT_EQ(platform::CopyCp932FromWide(L"表ソ", 2, buffer, 4), 2);  // never half of ソ
+  EXPECT_STREQ(buffer, "\x95\x5C");
 }
 
 }  // namespace
