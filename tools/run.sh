@@ -6,7 +6,7 @@ set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
 bash tools/setup.sh
-cmake -S . -B build/windows -G "Unix Makefiles" -DCMAKE_BUILD_TYPE=Release \
+cmake -S . -B build/windows -DCMAKE_BUILD_TYPE=Release \
   -DCMAKE_TOOLCHAIN_FILE="$top/cmake/mingw-w64-x86_64.cmake" >/dev/null
 cmake --build build/windows -j"$(nproc)" --target kelvane unlha32
 
