@@ -446,6 +446,8 @@ int RunAddCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions
     AppendError(output, cmd.archive, kErrorArchiveOpen);
     return kErrorArchiveOpen;
   }
+  FileInfo existing;
+  bool archive_exists = fs.Stat(cmd.archive, existing);
   Plan plan;
   int code = ReadOldMembers(fs, cmd.archive, plan.old, output);
   if (code != kOk)
@@ -464,12 +466,29 @@ int RunAddCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions
     exclusions.keys.insert(NativePathKey(fs, path));
 
   Walk walk{fs, cmd, exclusions, plan.found, output, kOk};
-  Collect(walk, std::string());
+  // A pattern with a folder ("sub\*.txt") starts in that folder; a folder that is not there
+  // matches nothing.
+  FileInfo start;
+  if (cmd.pattern_folder.empty() ||
+      (fs.Stat(JoinPath(fs, cmd.base, cmd.pattern_folder), start) && start.is_directory)) {
+    Collect(walk, cmd.pattern_folder);
+  }
   code = walk.code;
   int plan_code = MakePlan(cmd, fs, plan, output);
   if (code == kOk)
     code = plan_code;
 
+  if (plan.written == 0 && !archive_exists) {
+    // Callers read 0 as "the archive was written": with no archive made, that would be false.
+    if (code == kOk) {
+      code = kErrorFileNameRequired;
+      output += "no file matches '" + JoinPath(fs, cmd.pattern_folder, cmd.pattern) +
+                "'; no archive was written\n";
+    } else {
+      output += "nothing to add; no archive was written\n";
+    }
+    return code;
+  }
   if (plan.written == 0) {
     // Nothing would change: the archive stays as it is, not even rewritten.
     output += "nothing to add; the archive is unchanged\n";

@@ -64,7 +64,8 @@ int RunCommandWords(const std::vector<std::string>& words, FileSystem& fs,
 // the quotes are removed. Returns false for an unbalanced quote.
 bool SplitCommandLine(const std::string& line, std::vector<std::string>& words);
 
-// Windows file-name wildcards: '*', '?', no regard to ASCII case; "*.*" matches every name.
+// Windows file-name wildcards: '*', '?', no regard to ASCII case; "*.*" matches every name. By
+// characters of UTF-8, the form of names inside the archiver (platform/wildcard/wildcard_match.h).
 bool MatchesPattern(const std::string& pattern, const std::string& name);
 
 }  // namespace lzh

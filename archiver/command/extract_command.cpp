@@ -245,6 +245,22 @@ bool MakeParents(Extraction& x, const std::vector<std::string>& parts) {
   return true;
 }
 
+// A pattern with a folder ("sub\*.txt") takes the members of that folder (and, with recursion, of
+// the folders below it).
+bool InPatternFolder(Extraction& x, const std::vector<std::string>& parts) {
+  if (x.cmd.pattern_folder.empty())
+    return true;
+  FileSystem& fs = x.fs;
+  size_t depth =
+      Components(x.cmd.pattern_folder, [&fs](char c) { return fs.IsSeparator(c); }).size();
+  if (parts.size() <= depth || (!x.cmd.recursive && parts.size() != depth + 1))
+    return false;
+  std::string folder;
+  for (size_t i = 0; i < depth; ++i)
+    folder = JoinPath(fs, folder, parts[i]);
+  return NativePathKey(fs, folder) == NativePathKey(fs, x.cmd.pattern_folder);
+}
+
 void ExtractMember(Extraction& x, ArchiveReader& reader, const MemberHeader& m) {
   FileSystem& fs = x.fs;
   std::string relative;
@@ -265,7 +281,7 @@ void ExtractMember(Extraction& x, ArchiveReader& reader, const MemberHeader& m) 
     relative.pop_back();
   auto parts = Components(relative, [&fs](char c) { return fs.IsSeparator(c); });
   std::string target = JoinPath(fs, x.cmd.base, relative);
-  if (!MatchesPattern(x.cmd.pattern, parts.back()))
+  if (!MatchesPattern(x.cmd.pattern, parts.back()) || !InPatternFolder(x, parts))
     return;
   for (const std::string& excluded : x.cmd.exclusions) {
     if (NativePathKey(fs, excluded) == NativePathKey(fs, target))
