@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -49,7 +50,13 @@ constexpr int kErrorCancelled = 0x8020;
 struct CommandOptions {
   int threads = 0;                      // 0: one per core
   CommandProgress* progress = nullptr;  // may be null
+  // When set, a listing hands its output over in pieces of about kOutputPiece bytes as it reads
+  // the members, so that it never has to be in memory whole; what is left at the end stays in
+  // the output string as usual.
+  std::function<void(const std::string& piece)> on_output;
 };
+
+constexpr size_t kOutputPiece = 16 * 1024;
 
 // Runs one command line. Returns 0 or a code from result.h (0x8000 and above). output receives
 // what a person would want to read (a listing, a summary, the reasons of a failure).

@@ -40,7 +40,8 @@ int RunAddCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions
                   std::string& output);
 int RunExtractCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
                       std::string& output);
-int RunListCommand(const ParsedCommand& cmd, FileSystem& fs, std::string& output);
+int RunListCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
+                   std::string& output);
 int RunTestCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
                    std::string& output);
 

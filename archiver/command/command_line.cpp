@@ -316,6 +316,7 @@ int RunWords(const std::vector<std::string>& words, const std::vector<bool>* quo
     CommandOptions effective;
     effective.threads = cmd.threads >= 0 ? cmd.threads : options.threads;
     effective.progress = options.progress;
+    effective.on_output = options.on_output;
     switch (cmd.command) {
       case 'a':
       case 'u':
@@ -323,7 +324,7 @@ int RunWords(const std::vector<std::string>& words, const std::vector<bool>* quo
       case 'x':
         return RunExtractCommand(cmd, fs, effective, output);
       case 'l':
-        return RunListCommand(cmd, fs, output);
+        return RunListCommand(cmd, fs, effective, output);
       default:
         return RunTestCommand(cmd, fs, effective, output);
     }

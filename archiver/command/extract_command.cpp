@@ -440,7 +440,8 @@ int RunExtractCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOpt
   return x.first_error;
 }
 
-int RunListCommand(const ParsedCommand& cmd, FileSystem& fs, std::string& output) {
+int RunListCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
+                   std::string& output) {
   FILE* file = OpenArchive(fs, cmd.archive, nullptr);
   if (file == nullptr) {
     AppendError(output, cmd.archive, kErrorArchiveOpen);
@@ -468,6 +469,10 @@ int RunListCommand(const ParsedCommand& cmd, FileSystem& fs, std::string& output
     ++count;
     original += m.original_size;
     packed += m.compressed_size;
+    if (options.on_output && output.size() >= kOutputPiece) {
+      options.on_output(output);
+      output.clear();
+    }
   }
   std::fclose(file);
   char total[96];
