@@ -74,4 +74,8 @@ inline int64_t TimeTolerance(const MemberHeader& member) {
 // Appends "<what>: <text of code>\n" to output.
 void AppendError(std::string& output, const std::string& what, int code);
 
+// The archive could not be opened (or replaced): appends why, the reason first when another
+// program holds it, and returns kErrorArchiveOpen.
+int ArchiveOpenFailure(FileSystem& fs, const std::string& archive, std::string& output);
+
 }  // namespace lzh

@@ -148,6 +148,13 @@ void AppendError(std::string& output, const std::string& what, int code) {
   output += '\n';
 }
 
+int ArchiveOpenFailure(FileSystem& fs, const std::string& archive, std::string& output) {
+  if (fs.HeldByAnother(archive))
+    output += "the archive is held open by another program: " + archive + "\n";
+  AppendError(output, archive, kErrorArchiveOpen);
+  return kErrorArchiveOpen;
+}
+
 namespace {
 
 // One switch word: letters each followed by an optional number ("-d1r1", "-c1", "-o7", "-t4").

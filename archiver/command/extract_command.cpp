@@ -313,7 +313,8 @@ void ExtractMember(Extraction& x, ArchiveReader& reader, const MemberHeader& m) 
   }
   if (const char* why = RefusalReason(fs, m, converted, relative)) {
     Outcome& o = x.Add();
-    o.text = DisplayPath(fs, m) + ": refused (" + why + ")\n";
+    // The reason first: a caller's small output buffer keeps the start of the text.
+    o.text = std::string("refused (") + why + "): " + DisplayPath(fs, m) + "\n";
     o.code = kErrorHeaderBroken;
     return;
   }
@@ -402,10 +403,8 @@ void AppendTime(std::string& output, int64_t t) {
 int RunExtractCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
                       std::string& output) {
   FILE* file = OpenArchive(fs, cmd.archive, options.progress);
-  if (file == nullptr) {
-    AppendError(output, cmd.archive, kErrorArchiveOpen);
-    return kErrorArchiveOpen;
-  }
+  if (file == nullptr)
+    return ArchiveOpenFailure(fs, cmd.archive, output);
   DecodePool pool(options.threads);
   Extraction x{cmd, fs, output, pool, kOk, 0, 0, {}, {}, {}, {}};
   if (!MakeFolderTree(fs, cmd.base)) {
@@ -443,10 +442,8 @@ int RunExtractCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOpt
 int RunListCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
                    std::string& output) {
   FILE* file = OpenArchive(fs, cmd.archive, nullptr);
-  if (file == nullptr) {
-    AppendError(output, cmd.archive, kErrorArchiveOpen);
-    return kErrorArchiveOpen;
-  }
+  if (file == nullptr)
+    return ArchiveOpenFailure(fs, cmd.archive, output);
   output += "Method   Original     Packed  Ratio  Modified (UTC)       Name\n";
   ArchiveReader reader(file);
   int code = kOk;
@@ -487,10 +484,8 @@ int RunListCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOption
 int RunTestCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
                    std::string& output) {
   FILE* file = OpenArchive(fs, cmd.archive, options.progress);
-  if (file == nullptr) {
-    AppendError(output, cmd.archive, kErrorArchiveOpen);
-    return kErrorArchiveOpen;
-  }
+  if (file == nullptr)
+    return ArchiveOpenFailure(fs, cmd.archive, output);
   ArchiveReader reader(file);
   int first_error = kOk;
   unsigned tested = 0;
