@@ -1,6 +1,7 @@
 #include "jobs/settings_file.h"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 
 #include "jobs/job_table.h"
@@ -17,6 +18,9 @@ constexpr int32_t FLAG_BYTES =
     2;  // Stop, Update, WinEnd: the number in the value's first two bytes
 constexpr char SETTINGS_NAME[] = "Kelvane.ini";
 constexpr int TEMPORARY_PATH_CAPACITY = 1024;
+// One key line before its line feeds become CR LF: the longest key word, a digit, "=", the
+// longest value (259 bytes) and LF, with room to spare.
+constexpr int LINE_WRITE_CAPACITY = 320;
 
 enum class ValueKind { Text, Time, Flag, Schedule };
 
@@ -168,27 +172,43 @@ void ReadLines(LineSource& source) {
 
 // ---- writing
 
+// Writes text with every line feed as CR LF, those inside a value too: a value read from a file
+// with bare line feeds keeps its LF as its last byte, and written back raw it would keep the file
+// in that form for good.
+void WriteCrLf(FILE* file, const char* text) {
+  char previous = 0;
+  for (const char* c = text; *c != 0; previous = *c++) {
+    if (*c == '\n' && previous != '\r')
+      std::fputc('\r', file);
+    std::fputc(*c, file);
+  }
+}
+
 // Binary mode with explicit CR LF, so every build writes the same bytes.
 void WriteKeyLine(FILE* file, const SettingsKey& key, JobSlot& job, int index) {
+  char line[LINE_WRITE_CAPACITY];
   switch (key.kind) {
     case ValueKind::Text:
-      std::fprintf(file, "%s%d=%.*s\r\n", key.word, index, key.capacity - 1, key.text(job));
+      std::snprintf(line, sizeof line, "%s%d=%.*s\n", key.word, index, key.capacity - 1,
+                    key.text(job));
       break;
     case ValueKind::Time:
-      std::fprintf(file, "%s%d=%.*s:%.*s\r\n", key.word, index, TIME_CAPACITY - 1, job.Hour,
-                   TIME_CAPACITY - 1, job.Minute);
+      std::snprintf(line, sizeof line, "%s%d=%.*s:%.*s\n", key.word, index, TIME_CAPACITY - 1,
+                    job.Hour, TIME_CAPACITY - 1, job.Minute);
       break;
     case ValueKind::Flag:
-      std::fprintf(file, "%s%d=%d\r\n", key.word, index, static_cast<int>(*key.flag(job)));
+      std::snprintf(line, sizeof line, "%s%d=%d\n", key.word, index,
+                    static_cast<int>(*key.flag(job)));
       break;
     case ValueKind::Schedule:
-      std::fprintf(file, "%s%d=%d/%d%d%d%d%d%d%d\r\n", key.word, index, static_cast<int>(job.Every),
-                   static_cast<int>(job.Days[0]), static_cast<int>(job.Days[1]),
-                   static_cast<int>(job.Days[2]), static_cast<int>(job.Days[3]),
-                   static_cast<int>(job.Days[4]), static_cast<int>(job.Days[5]),
-                   static_cast<int>(job.Days[6]));
+      std::snprintf(line, sizeof line, "%s%d=%d/%d%d%d%d%d%d%d\n", key.word, index,
+                    static_cast<int>(job.Every), static_cast<int>(job.Days[0]),
+                    static_cast<int>(job.Days[1]), static_cast<int>(job.Days[2]),
+                    static_cast<int>(job.Days[3]), static_cast<int>(job.Days[4]),
+                    static_cast<int>(job.Days[5]), static_cast<int>(job.Days[6]));
       break;
   }
+  WriteCrLf(file, line);
 }
 
 void WriteBlock(FILE* file, int slot, int index) {

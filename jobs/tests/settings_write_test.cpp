@@ -122,6 +122,49 @@ TEST_F(SettingsWriteTest, DroppedRecordFillsTheSlotOnDisplay) {
   EXPECT_STREQ(JobTable[0].Title, "");
 }
 
+// The same bytes with bare line feeds: every text value read from it keeps an LF at its end.
+std::string WithBareLineFeeds(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c != '\r')
+      out += c;
+  }
+  return out;
+}
+
+bool HasBareLineFeed(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+      return true;
+  }
+  return false;
+}
+
+TEST_F(SettingsWriteTest, FileWithBareLineFeedsHealsInTwoRounds) {
+  std::string lf_only = folder_.File("lf-only.ini");
+  WriteBytes(lf_only, WithBareLineFeeds(kExample));
+  ReadSettings(lf_only.c_str());
+  EXPECT_STREQ(JobTable[0].Title, "Documents\n");  // the LF stays, as the reader is allowed to
+  WriteSettings();
+  std::string first = ReadBytes(target_);
+  EXPECT_FALSE(HasBareLineFeed(first)) << first;
+  ReadSettings(target_.c_str());
+  WriteSettings();
+  EXPECT_EQ(ReadBytes(target_), kExample);
+}
+
+TEST_F(SettingsWriteTest, JobRecordWithBareLineFeedsHealsInTwoRounds) {
+  std::string record = folder_.File("Documents.kvl");
+  WriteBytes(record, WithBareLineFeeds(kDocumentsRecord));
+  CurrentSlot = 0;
+  for (int round = 0; round < 2; ++round) {
+    ReadSettings(record.c_str());
+    WriteJobRecord(record.c_str(), 0);
+    EXPECT_FALSE(HasBareLineFeed(ReadBytes(record))) << "round " << round;
+  }
+  EXPECT_EQ(ReadBytes(record), kDocumentsRecord);
+}
+
 TEST_F(SettingsWriteTest, RecordIsWrittenForASlotWithoutTitle) {
   std::string record = folder_.File("empty.kvl");
   WriteJobRecord(record.c_str(), 8);
