@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/shift_jis.h"
+#include "platform/wildcard/wildcard_match.h"
 
 namespace fakes {
 namespace {
@@ -60,45 +61,10 @@ std::string NameOf(const std::string& path) {
   return at == std::string::npos ? key : key.substr(at + 1);
 }
 
-bool SameChar(const char* a, const char* b, size_t length) {
-  if (length == 2)
-    return a[0] == b[0] && a[1] == b[1];
-  auto fold = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c - 'A' + 'a' : c; };
-  return fold(static_cast<unsigned char>(*a)) == fold(static_cast<unsigned char>(*b));
-}
-
 }  // namespace
 
 bool MatchesWindowsPattern(const char* pattern, const char* name) {
-  if (std::strcmp(pattern, "*.*") == 0 || std::strcmp(pattern, "*") == 0)
-    return true;
-  const char* star = nullptr;
-  const char* resume = nullptr;
-  while (*name) {
-    size_t length = CharLength(name);
-    if (*pattern == '*') {
-      star = pattern++;
-      resume = name;
-    } else if (*pattern == '?') {
-      pattern += CharLength(pattern);
-      name += length;
-    } else if (CharLength(pattern) == length && SameChar(pattern, name, length)) {
-      pattern += length;
-      name += length;
-    } else if (star) {
-      pattern = star + 1;
-      resume += CharLength(resume);
-      name = resume;
-    } else {
-      return false;
-    }
-  }
-  while (*pattern == '*')
-    ++pattern;
-  // "name.*" also matches a name without a dot, as on Windows.
-  if (pattern[0] == '.' && pattern[1] == '*' && pattern[2] == 0)
-    return true;
-  return *pattern == 0;
+  return platform::MatchesWildcard(pattern, name, platform::NameEncoding::kCp932);
 }
 
 FakeFileSystem::FakeFileSystem() {

@@ -90,7 +90,7 @@ class ScopedFileSystem {
   platform::FileSystem* previous_;
 };
 
-// Windows wildcard matching by Shift_JIS character, as the fake listing uses it.
+// The listing's wildcard test: the program's one matcher, by code page 932 character.
 bool MatchesWindowsPattern(const char* pattern, const char* name);
 
 }  // namespace fakes

@@ -1,6 +1,5 @@
 #include "jobs/settings_file.h"
 
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -20,6 +19,9 @@ constexpr int kLineCapacity = kLineReadLimit + 2;
 // Stop, Update, WinEnd: the number in the value's first two bytes.
 constexpr int32_t kFlagBytes = 2;
 constexpr char kSettingsName[] = "Kelvane.ini";
+// One key line before its line feeds become CR LF: the longest key word, a digit, "=", the
+// longest value (259 bytes) and LF, with room to spare.
+constexpr int kLineWriteCapacity = 320;
 
 enum class ValueKind { Text, Time, Flag, Schedule };
 
@@ -168,42 +170,43 @@ void ReadLines(LineSource& source) {
 
 // ---- writing
 
-// Appends one formatted line to text. Every line fits the buffer: the longest is a key word, an
-// index, "=", a value of at most 259 bytes and CR LF.
-void AppendLine(std::string& text, const char* format, ...) __attribute__((format(printf, 2, 3)));
-void AppendLine(std::string& text, const char* format, ...) {
-  char line[kLineCapacity + 64];
-  va_list arguments;
-  va_start(arguments, format);
-  int length = std::vsnprintf(line, sizeof line, format, arguments);
-  va_end(arguments);
-  if (length <= 0)
-    return;
-  size_t stored = static_cast<size_t>(length);
-  text.append(line, stored < sizeof line ? stored : sizeof line - 1);
+// Appends line with every line feed as CR LF, those inside a value too: a value read from a file
+// with bare line feeds keeps its LF as its last byte, and written back raw it would keep the file
+// in that form for good.
+void AppendCrLf(std::string& text, const char* line) {
+  char previous = 0;
+  for (const char* c = line; *c != 0; previous = *c++) {
+    if (*c == '\n' && previous != '\r')
+      text += '\r';
+    text += *c;
+  }
 }
 
 // Explicit CR LF, so every build writes the same bytes.
 void WriteKeyLine(std::string& text, const SettingsKey& key, JobSlot& job, int index) {
+  char line[kLineWriteCapacity];
   switch (key.kind) {
     case ValueKind::Text:
-      AppendLine(text, "%s%d=%.*s\r\n", key.word, index, key.capacity - 1, key.text(job));
+      std::snprintf(line, sizeof line, "%s%d=%.*s\n", key.word, index, key.capacity - 1,
+                    key.text(job));
       break;
     case ValueKind::Time:
-      AppendLine(text, "%s%d=%.*s:%.*s\r\n", key.word, index, TIME_CAPACITY - 1, job.Hour,
-                 TIME_CAPACITY - 1, job.Minute);
+      std::snprintf(line, sizeof line, "%s%d=%.*s:%.*s\n", key.word, index, TIME_CAPACITY - 1,
+                    job.Hour, TIME_CAPACITY - 1, job.Minute);
       break;
     case ValueKind::Flag:
-      AppendLine(text, "%s%d=%d\r\n", key.word, index, static_cast<int>(*key.flag(job)));
+      std::snprintf(line, sizeof line, "%s%d=%d\n", key.word, index,
+                    static_cast<int>(*key.flag(job)));
       break;
     case ValueKind::Schedule:
-      AppendLine(text, "%s%d=%d/%d%d%d%d%d%d%d\r\n", key.word, index, static_cast<int>(job.Every),
-                 static_cast<int>(job.Days[0]), static_cast<int>(job.Days[1]),
-                 static_cast<int>(job.Days[2]), static_cast<int>(job.Days[3]),
-                 static_cast<int>(job.Days[4]), static_cast<int>(job.Days[5]),
-                 static_cast<int>(job.Days[6]));
+      std::snprintf(line, sizeof line, "%s%d=%d/%d%d%d%d%d%d%d\n", key.word, index,
+                    static_cast<int>(job.Every), static_cast<int>(job.Days[0]),
+                    static_cast<int>(job.Days[1]), static_cast<int>(job.Days[2]),
+                    static_cast<int>(job.Days[3]), static_cast<int>(job.Days[4]),
+                    static_cast<int>(job.Days[5]), static_cast<int>(job.Days[6]));
       break;
   }
+  AppendCrLf(text, line);
 }
 
 void WriteBlock(std::string& text, int slot, int index) {

@@ -11,9 +11,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstring>
 #include <string>
+
+#include "platform/wildcard/wildcard_match.h"
 
 namespace platform {
 namespace {
@@ -29,51 +30,6 @@ std::string NativePath(const char* path) {
     }
   }
   return out;
-}
-
-// The length of the character at p: 2 for a Shift_JIS lead byte with its trail byte, else 1.
-size_t CharLength(const char* p) {
-  return IsShiftJisLeadByte(static_cast<unsigned char>(*p)) && p[1] != 0 ? 2 : 1;
-}
-
-// Letters compare without regard to case; a double-byte character only as itself, since its
-// trail byte may look like an ASCII letter.
-bool SameChar(const char* a, const char* b, size_t length) {
-  if (length == 2)
-    return a[0] == b[0] && a[1] == b[1];
-  return std::tolower(static_cast<unsigned char>(*a)) ==
-         std::tolower(static_cast<unsigned char>(*b));
-}
-
-// Windows wildcard match by characters: '*' any run, '?' one character.
-bool WildcardMatch(const char* pattern, const char* name) {
-  const char* star = nullptr;
-  const char* resume = nullptr;
-  while (*name) {
-    size_t length = CharLength(name);
-    if (*pattern == '*') {
-      star = pattern++;
-      resume = name;
-    } else if (*pattern == '?') {
-      ++pattern;
-      name += length;
-    } else if (CharLength(pattern) == length && SameChar(pattern, name, length)) {
-      pattern += length;
-      name += length;
-    } else if (star) {
-      pattern = star + 1;
-      resume += CharLength(resume);
-      name = resume;
-    } else {
-      return false;
-    }
-  }
-  while (*pattern == '*')
-    ++pattern;
-  // "*.*" and "name.*" also match names without a dot, as on Windows.
-  if (pattern[0] == '.' && pattern[1] == '*' && pattern[2] == 0)
-    return true;
-  return *pattern == 0;
 }
 
 }  // namespace
@@ -163,7 +119,7 @@ FolderListing* OpenListing(const char* search, FolderEntry* first) {
 
 bool NextEntry(FolderListing* listing, FolderEntry* entry) {
   while (dirent* d = ::readdir(listing->dir)) {
-    if (!WildcardMatch(listing->pattern.c_str(), d->d_name))
+    if (!MatchesWildcard(listing->pattern, d->d_name, NameEncoding::kCp932))
       continue;
     size_t length = std::strlen(d->d_name);
     if (length >= sizeof entry->name)

@@ -21,6 +21,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> words(argv + 1, argv + argc);
   std::string output;
   lzh::CommandOptions options;
+  // A listing goes out as it is read: a million members need not be held in memory.
+  options.on_output = [](const std::string& piece) {
+    std::fwrite(piece.data(), 1, piece.size(), stdout);
+  };
   int code = lzh::RunCommandWords(words, lzh::NativeFileSystem(), options, output);
   std::fwrite(output.data(), 1, output.size(), stdout);
   std::fflush(stdout);

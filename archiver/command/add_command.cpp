@@ -91,10 +91,8 @@ int ReadOldMembers(FileSystem& fs, const std::string& archive, std::vector<Membe
     return kErrorArchiveOpen;
   }
   FILE* file = fs.Open(archive, "rb");
-  if (file == nullptr) {
-    AppendError(output, archive, kErrorArchiveOpen);
-    return kErrorArchiveOpen;
-  }
+  if (file == nullptr)
+    return ArchiveOpenFailure(fs, archive, output);
   ArchiveReader reader(file);
   int code = kOk;
   for (;;) {
@@ -251,16 +249,23 @@ bool VerifyArchive(TempArchive& temp, const Plan& plan,
   return !broken && reader.Next(m, end) == kOk && end;
 }
 
+// A file the writer left out: one that changed while it was read is told apart from one that
+// could not be read, the reason first.
+void ReportLeftOut(FileSystem& fs, const Candidate& c, std::string& output) {
+  FileInfo now;
+  if (fs.Stat(c.full, now) && (now.size != c.info.size || now.mtime != c.info.mtime))
+    output += "changed while it was being archived, left out: " + c.full + "\n";
+  AppendError(output, c.full, kErrorWorkFile);
+}
+
 int WriteArchive(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
                  Plan& plan, std::string& output) {
   TempArchive temp{fs, cmd.archive + "~", nullptr, nullptr, nullptr, false, false};
   if (!plan.old.empty()) {
     temp.old = fs.Open(cmd.archive, "rb");
     temp.old_check = fs.Open(cmd.archive, "rb");
-    if (temp.old == nullptr || temp.old_check == nullptr) {
-      AppendError(output, cmd.archive, kErrorArchiveOpen);
-      return kErrorArchiveOpen;
-    }
+    if (temp.old == nullptr || temp.old_check == nullptr)
+      return ArchiveOpenFailure(fs, cmd.archive, output);
   }
   temp.file = fs.Open(temp.path, "wb+");
   if (temp.file == nullptr) {
@@ -307,9 +312,8 @@ int WriteArchive(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions&
     std::unordered_set<std::string> skipped(writer.skipped().begin(), writer.skipped().end());
     if (code == kErrorWorkFile) {
       for (const PlanEntry& e : plan.entries) {
-        if (e.step != Step::kRaw && skipped.count(plan.found[e.index].member.path) != 0) {
-          AppendError(output, plan.found[e.index].full, kErrorWorkFile);
-        }
+        if (e.step != Step::kRaw && skipped.count(plan.found[e.index].member.path) != 0)
+          ReportLeftOut(fs, plan.found[e.index], output);
       }
     } else if (code != kOk) {
       AppendError(output, temp.path, code);
@@ -324,7 +328,13 @@ int WriteArchive(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions&
   bool closed = std::fclose(temp.file) == 0;
   temp.file = nullptr;
   temp.Close();
-  if (!flushed || !closed || !fs.Replace(temp.path, cmd.archive)) {
+  if (!flushed || !closed) {
+    AppendError(output, cmd.archive, kErrorWrite);
+    return kErrorWrite;
+  }
+  if (!fs.Replace(temp.path, cmd.archive)) {
+    if (fs.HeldByAnother(cmd.archive))
+      return ArchiveOpenFailure(fs, cmd.archive, output);
     AppendError(output, cmd.archive, kErrorWrite);
     return kErrorWrite;
   }
@@ -446,6 +456,8 @@ int RunAddCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions
     AppendError(output, cmd.archive, kErrorArchiveOpen);
     return kErrorArchiveOpen;
   }
+  FileInfo existing;
+  bool archive_exists = fs.Stat(cmd.archive, existing);
   Plan plan;
   int code = ReadOldMembers(fs, cmd.archive, plan.old, output);
   if (code != kOk)
@@ -464,12 +476,29 @@ int RunAddCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions
     exclusions.keys.insert(NativePathKey(fs, path));
 
   Walk walk{fs, cmd, exclusions, plan.found, output, kOk};
-  Collect(walk, std::string());
+  // A pattern with a folder ("sub\*.txt") starts in that folder; a folder that is not there
+  // matches nothing.
+  FileInfo start;
+  if (cmd.pattern_folder.empty() ||
+      (fs.Stat(JoinPath(fs, cmd.base, cmd.pattern_folder), start) && start.is_directory)) {
+    Collect(walk, cmd.pattern_folder);
+  }
   code = walk.code;
   int plan_code = MakePlan(cmd, fs, plan, output);
   if (code == kOk)
     code = plan_code;
 
+  if (plan.written == 0 && !archive_exists) {
+    // Callers read 0 as "the archive was written": with no archive made, that would be false.
+    if (code == kOk) {
+      code = kErrorFileNameRequired;
+      output += "no file matches '" + JoinPath(fs, cmd.pattern_folder, cmd.pattern) +
+                "'; no archive was written\n";
+    } else {
+      output += "nothing to add; no archive was written\n";
+    }
+    return code;
+  }
   if (plan.written == 0) {
     // Nothing would change: the archive stays as it is, not even rewritten.
     output += "nothing to add; the archive is unchanged\n";

@@ -13,6 +13,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -49,7 +50,13 @@ constexpr int kErrorCancelled = 0x8020;
 struct CommandOptions {
   int threads = 0;                      // 0: one per core
   CommandProgress* progress = nullptr;  // may be null
+  // When set, a listing hands its output over in pieces of about kOutputPiece bytes as it reads
+  // the members, so that it never has to be in memory whole; what is left at the end stays in
+  // the output string as usual.
+  std::function<void(const std::string& piece)> on_output;
 };
+
+constexpr size_t kOutputPiece = 16 * 1024;
 
 // Runs one command line. Returns 0 or a code from result.h (0x8000 and above). output receives
 // what a person would want to read (a listing, a summary, the reasons of a failure).
@@ -64,7 +71,8 @@ int RunCommandWords(const std::vector<std::string>& words, FileSystem& fs,
 // the quotes are removed. Returns false for an unbalanced quote.
 bool SplitCommandLine(const std::string& line, std::vector<std::string>& words);
 
-// Windows file-name wildcards: '*', '?', no regard to ASCII case; "*.*" matches every name.
+// Windows file-name wildcards: '*', '?', no regard to ASCII case; "*.*" matches every name. By
+// characters of UTF-8, the form of names inside the archiver (platform/wildcard/wildcard_match.h).
 bool MatchesPattern(const std::string& pattern, const std::string& name);
 
 }  // namespace lzh

@@ -22,20 +22,27 @@ struct ParsedCommand {
   bool overwrite_always = false;  // x -c1
   bool recursive = true;          // a/u -r0 turns it off
   std::string archive;
-  std::string base;  // without its trailing separator
-  std::string pattern;
+  std::string base;            // without its trailing separator
+  std::string pattern;         // the name part of the pattern
+  std::string pattern_folder;  // its folder part below base ("sub" of "sub\*.txt"), or empty
   std::vector<std::string> exclusions;  // the paths of the -jx words
 };
 
 // Reads the words by position. Returns 0 or the code for the first word that does not fit.
+// quoted, when given, tells which words were quoted on the command line: those are never switches.
 int ParseCommand(const std::vector<std::string>& words, const FileSystem& fs, ParsedCommand& cmd,
-                 std::string& output);
+                 std::string& output, const std::vector<bool>* quoted = nullptr);
+
+// SplitCommandLine, telling also for each word whether any of it was quoted.
+bool SplitCommandLine(const std::string& line, std::vector<std::string>& words,
+                      std::vector<bool>& quoted);
 
 int RunAddCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
                   std::string& output);
 int RunExtractCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
                       std::string& output);
-int RunListCommand(const ParsedCommand& cmd, FileSystem& fs, std::string& output);
+int RunListCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
+                   std::string& output);
 int RunTestCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
                    std::string& output);
 
@@ -67,5 +74,9 @@ inline int64_t TimeTolerance(const MemberHeader& member) {
 
 // Appends "<what>: <text of code>\n" to output.
 void AppendError(std::string& output, const std::string& what, int code);
+
+// The archive could not be opened (or replaced): appends why, the reason first when another
+// program holds it, and returns kErrorArchiveOpen.
+int ArchiveOpenFailure(FileSystem& fs, const std::string& archive, std::string& output);
 
 }  // namespace lzh

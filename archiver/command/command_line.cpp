@@ -7,33 +7,48 @@
 #include "archiver/command/command.h"
 #include "archiver/command/command_internal.h"
 #include "archiver/format/result.h"
+#include "platform/wildcard/wildcard_match.h"
 
 namespace lzh {
 
-bool SplitCommandLine(const std::string& line, std::vector<std::string>& words) {
+bool SplitCommandLine(const std::string& line, std::vector<std::string>& words,
+                      std::vector<bool>& quoted) {
   words.clear();
+  quoted.clear();
   std::string word;
   bool in_word = false;  // a quoted empty word ("") is still a word
-  bool quoted = false;
+  bool in_quotes = false;
+  bool word_quoted = false;
   for (char c : line) {
     if (c == '"') {
-      quoted = !quoted;
+      in_quotes = !in_quotes;
       in_word = true;
-    } else if (!quoted && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) {
-      if (in_word)
+      word_quoted = true;
+    } else if (!in_quotes && (c == ' ' || c == '\t' || c == '\r' || c == '\n')) {
+      if (in_word) {
         words.push_back(word);
+        quoted.push_back(word_quoted);
+      }
       word.clear();
       in_word = false;
+      word_quoted = false;
     } else {
       word += c;
       in_word = true;
     }
   }
-  if (quoted)
+  if (in_quotes)
     return false;
-  if (in_word)
+  if (in_word) {
     words.push_back(word);
+    quoted.push_back(word_quoted);
+  }
   return true;
+}
+
+bool SplitCommandLine(const std::string& line, std::vector<std::string>& words) {
+  std::vector<bool> quoted;
+  return SplitCommandLine(line, words, quoted);
 }
 
 namespace {
@@ -42,39 +57,10 @@ char FoldAscii(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-bool MatchFrom(const std::string& pattern, const std::string& name) {
-  // Greedy with one backtrack point: the last '*' seen moves on by one name byte at a time.
-  size_t p = 0, n = 0, star = std::string::npos, resume = 0;
-  while (n < name.size()) {
-    if (p < pattern.size() && pattern[p] == '*') {
-      star = p++;
-      resume = n;
-    } else if (p < pattern.size() &&
-               (pattern[p] == '?' || FoldAscii(pattern[p]) == FoldAscii(name[n]))) {
-      ++p;
-      ++n;
-    } else if (star != std::string::npos) {
-      p = star + 1;
-      n = ++resume;
-    } else {
-      return false;
-    }
-  }
-  while (p < pattern.size() && pattern[p] == '*')
-    ++p;
-  return p == pattern.size();
-}
-
 }  // namespace
 
 bool MatchesPattern(const std::string& pattern, const std::string& name) {
-  if (MatchFrom(pattern, name))
-    return true;
-  // As on MS-DOS, a trailing ".*" also takes names without an extension: "*.*" is every name.
-  if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0) {
-    return MatchFrom(pattern.substr(0, pattern.size() - 2), name);
-  }
-  return false;
+  return platform::MatchesWildcard(pattern, name, platform::NameEncoding::kUtf8);
 }
 
 std::string ArchivePathKey(const std::string& path, const std::u16string& unicode_path,
@@ -162,6 +148,13 @@ void AppendError(std::string& output, const std::string& what, int code) {
   output += '\n';
 }
 
+int ArchiveOpenFailure(FileSystem& fs, const std::string& archive, std::string& output) {
+  if (fs.HeldByAnother(archive))
+    output += "the archive is held open by another program: " + archive + "\n";
+  AppendError(output, archive, kErrorArchiveOpen);
+  return kErrorArchiveOpen;
+}
+
 namespace {
 
 // One switch word: letters each followed by an optional number ("-d1r1", "-c1", "-o7", "-t4").
@@ -236,10 +229,41 @@ std::string TrimBaseFolder(const FileSystem& fs, const std::string& base) {
   return base.substr(0, end);
 }
 
+// Cuts the pattern into the folder it names below the base folder and the name pattern
+// ("sub\*.txt": "sub" and "*.txt"). A backslash separates on every system, as in the program's
+// command lines. The folder must stay below the base: no root, drive or "..".
+bool SplitPattern(const FileSystem& fs, const std::string& given, ParsedCommand& cmd) {
+  std::vector<std::string> parts(1);
+  for (char c : given) {
+    if (fs.IsSeparator(c) || c == '\\') {
+      parts.emplace_back();
+    } else {
+      parts.back() += c;
+    }
+  }
+  cmd.pattern = parts.back();
+  parts.pop_back();
+  if (!parts.empty() && parts.front().empty())
+    return false;  // a root
+  cmd.pattern_folder.clear();
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    bool drive = i == 0 && part.size() >= 2 && part[1] == ':';
+    if (part == ".." || drive)
+      return false;
+    if (part.empty() || part == ".")
+      continue;
+    if (!cmd.pattern_folder.empty())
+      cmd.pattern_folder += fs.separator();
+    cmd.pattern_folder += part;
+  }
+  return true;
+}
+
 }  // namespace
 
 int ParseCommand(const std::vector<std::string>& words, const FileSystem& fs, ParsedCommand& cmd,
-                 std::string& output) {
+                 std::string& output, const std::vector<bool>* quoted) {
   if (words.empty())
     return Fail(output, "no command", kErrorCommand);
   const std::string& verb = words[0];
@@ -249,7 +273,10 @@ int ParseCommand(const std::vector<std::string>& words, const FileSystem& fs, Pa
   }
   cmd.command = c;
   size_t i = 1;
-  for (; i < words.size() && !words[i].empty() && words[i][0] == '-'; ++i) {
+  // A quoted word is never a switch: "-old\T.lzh" is an archive name.
+  for (; i < words.size() && !words[i].empty() && words[i][0] == '-' &&
+         !(quoted != nullptr && i < quoted->size() && (*quoted)[i]);
+       ++i) {
     if (ParseSwitch(words[i], cmd) != kOk) {
       return Fail(output, "unknown switch '" + words[i] + "'", kErrorCommand);
     }
@@ -266,7 +293,11 @@ int ParseCommand(const std::vector<std::string>& words, const FileSystem& fs, Pa
     if (i >= words.size() || words[i].empty()) {
       return Fail(output, "no file pattern", kErrorFileNameRequired);
     }
-    cmd.pattern = words[i++];  // a pattern even when it starts with '-'
+    // A pattern even when it starts with '-'.
+    if (!SplitPattern(fs, words[i], cmd)) {
+      return Fail(output, "pattern '" + words[i] + "' leaves the base folder", kErrorCommand);
+    }
+    ++i;
   }
   for (; i < words.size(); ++i) {
     const std::string& w = words[i];
@@ -279,17 +310,20 @@ int ParseCommand(const std::vector<std::string>& words, const FileSystem& fs, Pa
   return kOk;
 }
 
-int RunCommandWords(const std::vector<std::string>& words, FileSystem& fs,
-                    const CommandOptions& options, std::string& output) {
+namespace {
+
+int RunWords(const std::vector<std::string>& words, const std::vector<bool>* quoted, FileSystem& fs,
+             const CommandOptions& options, std::string& output) {
   output.clear();
   try {
     ParsedCommand cmd;
-    int code = ParseCommand(words, fs, cmd, output);
+    int code = ParseCommand(words, fs, cmd, output, quoted);
     if (code != kOk)
       return code;
     CommandOptions effective;
     effective.threads = cmd.threads >= 0 ? cmd.threads : options.threads;
     effective.progress = options.progress;
+    effective.on_output = options.on_output;
     switch (cmd.command) {
       case 'a':
       case 'u':
@@ -297,7 +331,7 @@ int RunCommandWords(const std::vector<std::string>& words, FileSystem& fs,
       case 'x':
         return RunExtractCommand(cmd, fs, effective, output);
       case 'l':
-        return RunListCommand(cmd, fs, output);
+        return RunListCommand(cmd, fs, effective, output);
       default:
         return RunTestCommand(cmd, fs, effective, output);
     }
@@ -310,16 +344,24 @@ int RunCommandWords(const std::vector<std::string>& words, FileSystem& fs,
   }
 }
 
+}  // namespace
+
+int RunCommandWords(const std::vector<std::string>& words, FileSystem& fs,
+                    const CommandOptions& options, std::string& output) {
+  return RunWords(words, nullptr, fs, options, output);
+}
+
 int RunCommand(const std::string& command_line, FileSystem& fs, const CommandOptions& options,
                std::string& output) {
   output.clear();
   try {
     std::vector<std::string> words;
-    if (!SplitCommandLine(command_line, words)) {
+    std::vector<bool> quoted;
+    if (!SplitCommandLine(command_line, words, quoted)) {
       AppendError(output, "unbalanced quote", kErrorCommand);
       return kErrorCommand;
     }
-    return RunCommandWords(words, fs, options, output);
+    return RunWords(words, &quoted, fs, options, output);
   } catch (...) {
     output = "out of memory\n";
     return kErrorMemory;

@@ -1,6 +1,7 @@
 // "x", "l" and "t": reading an archive. Extraction never writes outside the base folder and never
 // leaves a half-written file under a real name.
 
+#include <cerrno>
 #include <cinttypes>
 #include <deque>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "archiver/command/command_internal.h"
 #include "archiver/command/decode_pool.h"
 #include "archiver/format/archive_reader.h"
+#include "archiver/format/macbinary.h"
 #include "archiver/format/result.h"
 
 namespace lzh {
@@ -42,21 +44,35 @@ bool HasUnsafeComponent(const std::vector<Text>& parts) {
   return letter && first.size() >= 2 && first[1] == ':';  // a drive
 }
 
+// Control characters never belong in a file name (Windows refuses them; elsewhere they could drive
+// the terminal that lists the folder). No Shift_JIS trail byte is below 0x20.
+template <typename Text>
+bool HasControlCharacter(const Text& path) {
+  for (auto c : path) {
+    if (static_cast<uint32_t>(c) < 0x20 || c == 0x7F)
+      return true;
+  }
+  return false;
+}
+
 // Why a member must not be written, or null when it may be. Looks at the stored path, the unicode
-// path and the path of the file system it turns into, since any of them may carry the trick.
+// path and the path of the file system it turns into, since any of them may carry the trick. The
+// stored paths are looked at first, so every file system gives the same reason for them. A path
+// stored from a root ("\\dir\\file", "/tmp/file", "C:\\file") has lost its root and drive when it
+// was read (MemberHeader::absolute), and lands below the target like any other.
 const char* RefusalReason(const FileSystem& fs, const MemberHeader& m, bool converted,
                           const std::string& relative) {
-  if (m.absolute)
-    return "absolute path";
-  if (!converted)
-    return "name cannot be represented here";
-  if (relative.empty() || (m.path.empty() && m.unicode_path.empty()))
-    return "empty name";
   if (HasUnsafeComponent(Components(m.path, [](char c) { return c == kPathSeparator; })) ||
       HasUnsafeComponent(
           Components(m.unicode_path, [](char16_t c) { return c == u'\\' || c == u'/'; }))) {
     return "'..' or a drive in the path";
   }
+  if (HasControlCharacter(m.path) || HasControlCharacter(m.unicode_path))
+    return "control character in the name";
+  if (!converted)
+    return "name cannot be represented here";
+  if (relative.empty() || (m.path.empty() && m.unicode_path.empty()))
+    return "empty name";
   if (fs.IsSeparator(relative[0]) || relative[0] == '\\')
     return "absolute path";
   auto native = Components(relative, [&fs](char c) { return fs.IsSeparator(c); });
@@ -151,26 +167,51 @@ struct Extraction {
   }
 };
 
+// The extracted file's bytes; remembers whether a write failed because the disk is full, which
+// the caller reports as such rather than as a plain write error.
+class TargetSink : public ByteSink {
+ public:
+  explicit TargetSink(FILE* file) : file_(file) {}
+  bool Write(const uint8_t* data, size_t size) override {
+    if (std::fwrite(data, 1, size, file_) == size)
+      return true;
+    disk_full = errno == ENOSPC;
+    return false;
+  }
+  bool disk_full = false;
+
+ private:
+  FILE* file_;
+};
+
 // Writes a file under a temporary name and moves it into place once decode (which checks the
-// CRC) has succeeded. Runs on the reading thread or on a worker.
+// CRC) has succeeded. Runs on the reading thread or on a worker. A member of a Mac archiver
+// (OS id 'm') that holds a MacBinary file leaves its data fork alone.
 template <typename Decode>
-void PlaceFile(FileSystem& fs, const std::string& target, const FileInfo& info, Outcome& o,
+void PlaceFile(FileSystem& fs, const std::string& target, const MemberHeader& m, Outcome& o,
                Decode decode) {
   std::string temp = target + "~x";
   FILE* out = fs.Open(temp, "wb");
   if (out == nullptr)
     return Fail(o, target, kErrorOpenForExtract);
-  FileSink sink(out);
+  TargetSink file(out);
+  MacBinarySink unwrapped(file, m.original_size);
+  ByteSink& sink = m.os_id == 'm' ? static_cast<ByteSink&>(unwrapped) : file;
   int code = decode(sink);
-  if (std::fclose(out) != 0 && code == kOk)
+  errno = 0;
+  if (std::fclose(out) != 0 && code == kOk) {
     code = kErrorWrite;
+    file.disk_full = errno == ENOSPC;
+  }
+  if (code == kErrorWrite && file.disk_full)
+    code = kErrorDiskFullExtract;
   if (code == kOk && !fs.Move(temp, target))
     code = kErrorWrite;
   if (code != kOk) {
     fs.Remove(temp);
     return Fail(o, target, code);
   }
-  fs.SetInfo(target, info);
+  fs.SetInfo(target, InfoOf(m));
   o.extracted = true;
 }
 
@@ -190,8 +231,7 @@ void ExtractFile(Extraction& x, ArchiveReader& reader, const MemberHeader& m,
   }
   if (!x.pool.parallel() || m.compressed_size > kParallelMember) {
     // Streamed: the member's data never has to be in memory at once.
-    return PlaceFile(fs, target, InfoOf(m), o,
-                     [&](ByteSink& sink) { return reader.Extract(m, sink); });
+    return PlaceFile(fs, target, m, o, [&](ByteSink& sink) { return reader.Extract(m, sink); });
   }
   auto packed = std::make_shared<PackedMember>();
   int code = ReadPackedMember(reader, m, *packed);
@@ -203,7 +243,7 @@ void ExtractFile(Extraction& x, ArchiveReader& reader, const MemberHeader& m,
   Outcome* outcome = &o;
   x.pool.Submit(packed->raw.size(), [file_system, packed, target, outcome]() {
     try {
-      PlaceFile(*file_system, target, InfoOf(packed->header), *outcome,
+      PlaceFile(*file_system, target, packed->header, *outcome,
                 [&](ByteSink& sink) { return DecodePackedMember(*packed, sink); });
     } catch (const std::bad_alloc&) {
       Fail(*outcome, target, kErrorMemory);
@@ -245,6 +285,22 @@ bool MakeParents(Extraction& x, const std::vector<std::string>& parts) {
   return true;
 }
 
+// A pattern with a folder ("sub\*.txt") takes the members of that folder (and, with recursion, of
+// the folders below it).
+bool InPatternFolder(Extraction& x, const std::vector<std::string>& parts) {
+  if (x.cmd.pattern_folder.empty())
+    return true;
+  FileSystem& fs = x.fs;
+  size_t depth =
+      Components(x.cmd.pattern_folder, [&fs](char c) { return fs.IsSeparator(c); }).size();
+  if (parts.size() <= depth || (!x.cmd.recursive && parts.size() != depth + 1))
+    return false;
+  std::string folder;
+  for (size_t i = 0; i < depth; ++i)
+    folder = JoinPath(fs, folder, parts[i]);
+  return NativePathKey(fs, folder) == NativePathKey(fs, x.cmd.pattern_folder);
+}
+
 void ExtractMember(Extraction& x, ArchiveReader& reader, const MemberHeader& m) {
   FileSystem& fs = x.fs;
   std::string relative;
@@ -257,7 +313,8 @@ void ExtractMember(Extraction& x, ArchiveReader& reader, const MemberHeader& m) 
   }
   if (const char* why = RefusalReason(fs, m, converted, relative)) {
     Outcome& o = x.Add();
-    o.text = DisplayPath(fs, m) + ": refused (" + why + ")\n";
+    // The reason first: a caller's small output buffer keeps the start of the text.
+    o.text = std::string("refused (") + why + "): " + DisplayPath(fs, m) + "\n";
     o.code = kErrorHeaderBroken;
     return;
   }
@@ -265,7 +322,7 @@ void ExtractMember(Extraction& x, ArchiveReader& reader, const MemberHeader& m) 
     relative.pop_back();
   auto parts = Components(relative, [&fs](char c) { return fs.IsSeparator(c); });
   std::string target = JoinPath(fs, x.cmd.base, relative);
-  if (!MatchesPattern(x.cmd.pattern, parts.back()))
+  if (!MatchesPattern(x.cmd.pattern, parts.back()) || !InPatternFolder(x, parts))
     return;
   for (const std::string& excluded : x.cmd.exclusions) {
     if (NativePathKey(fs, excluded) == NativePathKey(fs, target))
@@ -346,10 +403,8 @@ void AppendTime(std::string& output, int64_t t) {
 int RunExtractCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
                       std::string& output) {
   FILE* file = OpenArchive(fs, cmd.archive, options.progress);
-  if (file == nullptr) {
-    AppendError(output, cmd.archive, kErrorArchiveOpen);
-    return kErrorArchiveOpen;
-  }
+  if (file == nullptr)
+    return ArchiveOpenFailure(fs, cmd.archive, output);
   DecodePool pool(options.threads);
   Extraction x{cmd, fs, output, pool, kOk, 0, 0, {}, {}, {}, {}};
   if (!MakeFolderTree(fs, cmd.base)) {
@@ -384,12 +439,11 @@ int RunExtractCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOpt
   return x.first_error;
 }
 
-int RunListCommand(const ParsedCommand& cmd, FileSystem& fs, std::string& output) {
+int RunListCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
+                   std::string& output) {
   FILE* file = OpenArchive(fs, cmd.archive, nullptr);
-  if (file == nullptr) {
-    AppendError(output, cmd.archive, kErrorArchiveOpen);
-    return kErrorArchiveOpen;
-  }
+  if (file == nullptr)
+    return ArchiveOpenFailure(fs, cmd.archive, output);
   output += "Method   Original     Packed  Ratio  Modified (UTC)       Name\n";
   ArchiveReader reader(file);
   int code = kOk;
@@ -412,6 +466,10 @@ int RunListCommand(const ParsedCommand& cmd, FileSystem& fs, std::string& output
     ++count;
     original += m.original_size;
     packed += m.compressed_size;
+    if (options.on_output && output.size() >= kOutputPiece) {
+      options.on_output(output);
+      output.clear();
+    }
   }
   std::fclose(file);
   char total[96];
@@ -426,10 +484,8 @@ int RunListCommand(const ParsedCommand& cmd, FileSystem& fs, std::string& output
 int RunTestCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
                    std::string& output) {
   FILE* file = OpenArchive(fs, cmd.archive, options.progress);
-  if (file == nullptr) {
-    AppendError(output, cmd.archive, kErrorArchiveOpen);
-    return kErrorArchiveOpen;
-  }
+  if (file == nullptr)
+    return ArchiveOpenFailure(fs, cmd.archive, output);
   ArchiveReader reader(file);
   int first_error = kOk;
   unsigned tested = 0;

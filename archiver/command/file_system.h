@@ -59,6 +59,13 @@ class FileSystem {
   virtual bool MakeFolder(const std::string& path) = 0;
   // Sets the times (and, where the platform has them, the attributes) of an extracted file.
   virtual bool SetInfo(const std::string& path, const FileInfo& info) = 0;
+  // True when another program holds the file open so that it can be neither opened nor replaced
+  // here (Windows sharing). Asked only after such a call failed, to say why; false where the
+  // system has no such thing.
+  virtual bool HeldByAnother(const std::string& path) {
+    (void)path;
+    return false;
+  }
 
   // A relative path of this system (components joined by separator()) as an archive path: bytes in
   // code page 932 separated by 0xFF, and a UTF-16 path when a name cannot be held in 932.

@@ -205,6 +205,20 @@ class WindowsFileSystemImpl : public lzh::FileSystem {
     return SetFileAttributesW(wide.c_str(), attributes) != 0 && ok;
   }
 
+  // Another program's handle without FILE_SHARE_DELETE (or without read sharing) keeps this open
+  // from succeeding, and so keeps the file from being read or replaced here.
+  bool HeldByAnother(const std::string& path) override {
+    HANDLE file = CreateFileW(WindowsPath(path).c_str(), GENERIC_READ | DELETE,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                              OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file != INVALID_HANDLE_VALUE) {
+      CloseHandle(file);
+      return false;
+    }
+    DWORD error = GetLastError();
+    return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+  }
+
   void ToArchivePath(const std::string& relative, std::string& path,
                      std::u16string& unicode_path) override {
     path.clear();

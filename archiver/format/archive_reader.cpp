@@ -13,7 +13,7 @@
 namespace lzh {
 namespace {
 
-// How far into a self-extracting program the archive may start.
+// How far into the file (a self-extracting program, or other bytes) the archive may start.
 constexpr size_t kStubScan = 64 * 1024;
 constexpr size_t kCopyBuffer = 64 * 1024;
 
@@ -71,8 +71,8 @@ int FromDecodeStatus(DecodeStatus s) {
 
 ArchiveReader::ArchiveReader(FILE* in) : in_(in) {}
 
-// Finds the first header: at offset 0, or inside a self-extracting program's first 64 KiB at a
-// method id whose header a checksum or CRC confirms.
+// Finds the first header: at offset 0, or within the first 64 KiB (behind a self-extracting
+// program or any other bytes) at a method id whose header a checksum or CRC confirms.
 int ArchiveReader::Start() {
   int64_t size = FileSize(in_);
   if (size < 0 || !SeekFile(in_, 0))
@@ -80,18 +80,13 @@ int ArchiveReader::Start() {
   file_size_ = static_cast<uint64_t>(size);
   uint8_t head[7] = {};
   size_t got = std::fread(head, 1, sizeof head, in_);
-  if (got >= 1 && head[0] == 0)
-    return kOk;  // an empty archive: just the end mark
-  if (got < 2 || head[0] != 'M' || head[1] != 'Z') {
-    if (got > 0 && (got < 7 || !LooksLikeMethod(head + 2)))
-      return kErrorNotArchive;
-    return kOk;
-  }
+  if (got == 0 || (got >= 7 && LooksLikeMethod(head + 2)))
+    return kOk;  // nothing at all, or a header at the start
   std::unique_ptr<uint8_t[]> stub(new (std::nothrow) uint8_t[kStubScan]);
   if (!stub || !SeekFile(in_, 0))
     return kErrorArchiveRead;
   size_t n = std::fread(stub.get(), 1, kStubScan, in_);
-  for (size_t p = 0; p + 7 <= n; ++p) {
+  for (size_t p = 1; p + 7 <= n; ++p) {
     if (!LooksLikeMethod(stub.get() + p + 2) || stub[p + 4] != 'h')
       continue;
     if (!SeekFile(in_, p))
@@ -106,6 +101,8 @@ int ArchiveReader::Start() {
       return kOk;
     }
   }
+  if (head[0] == 0)
+    return kOk;  // an empty archive: just the end mark (and whatever follows it)
   return kErrorNotArchive;
 }
 

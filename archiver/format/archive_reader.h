@@ -21,8 +21,8 @@ int DecodeMemberData(const MemberHeader& member, ByteSource& data, ByteSink& out
 
 class ArchiveReader {
  public:
-  // in is an archive opened for binary reading, positioned at its start. A self-extracting
-  // stub in front of the first header is skipped.
+  // in is an archive opened for binary reading, positioned at its start. Up to 64 KiB in front
+  // of the first header (a self-extracting stub, or other bytes) are skipped.
   explicit ArchiveReader(FILE* in);
 
   // The next member. Skips the data of the previous member if it was not extracted. Returns kOk

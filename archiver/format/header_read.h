@@ -11,8 +11,9 @@
 namespace lzh {
 
 // The largest header read: level 2 cannot say more than 64 KiB; level-1 extended headers and
-// level-3 headers are held to these bounds whatever their size fields claim.
-constexpr size_t kMaxLevel1Extended = 64 * 1024;
+// level-3 headers are held to these bounds whatever their size fields claim. Level-1 extended
+// headers are up to 64 KiB each, and other readers take more than one of that size.
+constexpr size_t kMaxLevel1Extended = 1024 * 1024;
 constexpr size_t kMaxLevel3Header = 256 * 1024;
 
 // As ReadMemberHeader; verified tells whether a checksum or a header CRC vouched for the header

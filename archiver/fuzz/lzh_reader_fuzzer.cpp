@@ -1,5 +1,6 @@
-// Archive bytes in: list every member, then extract each into a bounded memory sink and copy it
-// raw. Nothing may crash, hang or allocate beyond the reader's fixed bounds.
+// Archive bytes in: list every member, then extract each into a bounded memory sink (through the
+// MacBinary filter for a Mac archiver's member) and copy it raw. Nothing may crash, hang or
+// allocate beyond the reader's fixed bounds.
 
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +8,7 @@
 
 #include "archiver/codec/byte_stream.h"
 #include "archiver/format/archive_reader.h"
+#include "archiver/format/macbinary.h"
 #include "archiver/format/result.h"
 
 namespace {
@@ -28,10 +30,14 @@ void Walk(const uint8_t* data, size_t size, bool extract) {
     if (!extract)
       continue;
     lzh::MemorySink out(kOutputLimit);
-    r = reader.Extract(member, out);
-    if (r == lzh::kOk && out.bytes.size() != member.original_size && !member.is_directory &&
-        !member.is_symlink) {
-      __builtin_trap();  // a member reported good must have its full size
+    // A Mac archiver's member goes through the MacBinary filter, as extraction sends it.
+    lzh::MacBinarySink unwrapped(out, member.original_size);
+    bool mac = member.os_id == 'm';
+    r = reader.Extract(member, mac ? static_cast<lzh::ByteSink&>(unwrapped) : out);
+    if (r == lzh::kOk && !member.is_directory && !member.is_symlink &&
+        (mac ? out.bytes.size() > member.original_size
+             : out.bytes.size() != member.original_size)) {
+      __builtin_trap();  // a member reported good must have its full size (a data fork, less)
     }
     lzh::MemorySink raw(kOutputLimit);
     reader.CopyRaw(member, raw);

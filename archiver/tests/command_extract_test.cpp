@@ -124,8 +124,8 @@ TEST_F(HostileArchive, UnsafePathsAreRefusedAndNothingLandsOutsideTheTarget) {
   } cases[] = {
       // clang-format off
       {"dotdot.lzh", kErrorHeaderBroken, {}},
-      {"abspath.lzh", kErrorHeaderBroken, {}},
-      {"badterm.lzh", kErrorHeaderBroken, {}},  // an absolute name with terminal escapes
+      {"abspath.lzh", kOk, {"tmp", "tmp/absolute_path.txt"}},  // from a root: lands inside
+      {"badterm.lzh", kErrorHeaderBroken, {}},  // a name with terminal escapes
       {"symlink2.lzh", kOk, {"etc", "etc/passwd"}},  // the link is skipped, the file stays inside
       {"symlink3.lzh", kOk, {"etc", "etc/passwd"}},
       // clang-format on

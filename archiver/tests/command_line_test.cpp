@@ -52,6 +52,8 @@ TEST(MatchesPattern, WindowsWildcardsWithoutRegardToAsciiCase) {
       {"*x*y", "axbxc", false},
       {"-jx", "-jx", true},
       {"report*.doc", "report 2024.doc", true},
+      {"?.txt", "\xE8\xA1\xA8.txt", true},  // one UTF-8 character of three bytes
+      {"??.txt", "\xE8\xA1\xA8.txt", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(MatchesPattern(c.pattern, c.name), c.match) << c.pattern << " / " << c.name;

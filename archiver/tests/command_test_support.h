@@ -153,6 +153,7 @@ class HookedFileSystem : public FileSystem {
   std::function<FILE*(const std::string&, const char*)> open_hook;  // null result: fall through
   std::function<bool(const std::string&)> open_fails;
   bool replace_fails = false;
+  bool held_by_another = false;  // what HeldByAnother says of every path
   bool flush_fails = false;
   bool fold_case = false;  // true: names compare as on Windows, "A.txt" and "a.txt" are one file
 
@@ -176,6 +177,7 @@ class HookedFileSystem : public FileSystem {
   bool Replace(const std::string& from, const std::string& to) override {
     return !replace_fails && base_.Replace(from, to);
   }
+  bool HeldByAnother(const std::string&) override { return held_by_another; }
   bool Remove(const std::string& path) override { return base_.Remove(path); }
   bool MakeFolder(const std::string& path) override { return base_.MakeFolder(path); }
   bool SetInfo(const std::string& path, const FileInfo& info) override {

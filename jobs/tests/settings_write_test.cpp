@@ -116,6 +116,48 @@ TEST_F(SettingsWriteTest, DroppedRecordFillsTheSlotOnDisplay) {
   EXPECT_EQ(fs_.read, std::vector<std::string>{kRecord});
 }
 
+// The same bytes with bare line feeds: every text value read from it keeps an LF at its end.
+std::string WithBareLineFeeds(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (c != '\r')
+      out += c;
+  }
+  return out;
+}
+
+bool HasBareLineFeed(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' && (i == 0 || text[i - 1] != '\r'))
+      return true;
+  }
+  return false;
+}
+
+TEST_F(SettingsWriteTest, FileWithBareLineFeedsHealsInTwoRounds) {
+  const char lf_only[] = "C:\\work\\lf-only.ini";
+  fs_.AddFile(lf_only, WithBareLineFeeds(kExample));
+  ReadSettings(lf_only);
+  EXPECT_STREQ(JobTable[0].Title, "Documents\n");  // the LF stays, as the reader is allowed to
+  WriteSettings();
+  std::string first = fs_.Contents(kTarget);
+  EXPECT_FALSE(HasBareLineFeed(first)) << first;
+  ReadSettings(kTarget);
+  WriteSettings();
+  EXPECT_EQ(fs_.Contents(kTarget), kExample);
+}
+
+TEST_F(SettingsWriteTest, JobRecordWithBareLineFeedsHealsInTwoRounds) {
+  fs_.AddFile(kRecord, WithBareLineFeeds(kDocumentsRecord));
+  CurrentSlot = 0;
+  for (int round = 0; round < 2; ++round) {
+    ReadSettings(kRecord);
+    WriteJobRecord(kRecord, 0);
+    EXPECT_FALSE(HasBareLineFeed(fs_.Contents(kRecord))) << "round " << round;
+  }
+  EXPECT_EQ(fs_.Contents(kRecord), kDocumentsRecord);
+}
+
 TEST_F(SettingsWriteTest, RecordIsWrittenForASlotWithoutTitle) {
   WriteJobRecord("D:\\store\\empty.kvl", 8);
   EXPECT_EQ(fs_.Contents("D:\\store\\empty.kvl"),
