@@ -10,6 +10,7 @@
 #include "archiver/codec/byte_stream.h"
 #include "archiver/command/command_internal.h"
 #include "archiver/command/decode_pool.h"
+#include "archiver/command/temp_files.h"
 #include "archiver/format/archive_reader.h"
 #include "archiver/format/result.h"
 
@@ -123,9 +124,10 @@ struct Extraction {
   int first_error = kOk;
   unsigned extracted = 0, skipped = 0;
   std::vector<std::pair<std::string, FileInfo>> folders;  // times set after their contents
-  std::unordered_set<std::string> made;  // folders known to exist, to spare a look each time
-  std::unordered_set<std::string> busy;  // path keys of the files that workers are writing
-  std::deque<Outcome> outcomes;          // not reported yet, in archive order
+  std::unordered_set<std::string> made;   // folders known to exist, to spare a look each time
+  std::unordered_set<std::string> busy;   // path keys of the files that workers are writing
+  std::deque<Outcome> outcomes;           // not reported yet, in archive order
+  std::unordered_set<std::string> swept;  // folders cleared of earlier runs' temporary files
 
   Outcome& Add() {
     if (outcomes.size() >= kOutcomesHeld)
@@ -151,13 +153,13 @@ struct Extraction {
   }
 };
 
-// Writes a file under a temporary name and moves it into place once decode (which checks the
-// CRC) has succeeded. Runs on the reading thread or on a worker.
+// Writes a file under a new temporary name beside it and moves it into place once decode (which
+// checks the CRC) has succeeded. Runs on the reading thread or on a worker.
 template <typename Decode>
 void PlaceFile(FileSystem& fs, const std::string& target, const FileInfo& info, Outcome& o,
                Decode decode) {
-  std::string temp = target + "~x";
-  FILE* out = fs.Open(temp, "wb");
+  std::string temp;
+  FILE* out = CreateTempFile(fs, target, temp);
   if (out == nullptr)
     return Fail(o, target, kErrorOpenForExtract);
   FileSink sink(out);
@@ -198,7 +200,6 @@ void ExtractFile(Extraction& x, ArchiveReader& reader, const MemberHeader& m,
   if (code != kOk)
     return Fail(o, target, code);
   x.busy.insert(NativePathKey(fs, target));
-  x.busy.insert(NativePathKey(fs, target + "~x"));
   FileSystem* file_system = &fs;
   Outcome* outcome = &o;
   x.pool.Submit(packed->raw.size(), [file_system, packed, target, outcome]() {
@@ -211,10 +212,9 @@ void ExtractFile(Extraction& x, ArchiveReader& reader, const MemberHeader& m,
   });
 }
 
-// True when the member would touch a path that a worker is still writing: one of its folders,
-// its own name or its temporary name.
-bool TouchesBusyPath(Extraction& x, const std::vector<std::string>& parts,
-                     const std::string& target) {
+// True when the member would touch a path that a worker is still writing: one of its folders or
+// its own name. Temporary names are never shared.
+bool TouchesBusyPath(Extraction& x, const std::vector<std::string>& parts) {
   if (x.busy.empty())
     return false;
   std::string path = x.cmd.base;
@@ -225,7 +225,7 @@ bool TouchesBusyPath(Extraction& x, const std::vector<std::string>& parts,
     if (x.busy.count(NativePathKey(x.fs, path)) != 0)
       return true;
   }
-  return x.busy.count(NativePathKey(x.fs, target + "~x")) != 0;
+  return false;
 }
 
 // The folders above relative, below base (which exists).
@@ -243,6 +243,14 @@ bool MakeParents(Extraction& x, const std::vector<std::string>& parts) {
     x.made.insert(folder);
   }
   return true;
+}
+
+// A path for a report: its beginning and its end when it is very long.
+std::string Abridged(const std::string& path) {
+  constexpr size_t kShown = 120;
+  if (path.size() <= 2 * kShown)
+    return path;
+  return path.substr(0, kShown) + " ... " + path.substr(path.size() - kShown);
 }
 
 void ExtractMember(Extraction& x, ArchiveReader& reader, const MemberHeader& m) {
@@ -271,11 +279,27 @@ void ExtractMember(Extraction& x, ArchiveReader& reader, const MemberHeader& m) 
     if (NativePathKey(fs, excluded) == NativePathKey(fs, target))
       return;
   }
-  if (TouchesBusyPath(x, parts, target))
+  if (IsWorkFileName(parts.back())) {
+    Outcome& o = x.Add();
+    o.text = DisplayPath(fs, m) + ": refused (the archiver's temporary file name)\n";
+    o.code = kErrorHeaderBroken;
+    return;
+  }
+  if (!TargetFits(fs, target)) {
+    // Checked before any folder is made: a path too deep for the system would fail half-way.
+    Outcome& o = x.Add();
+    o.text = Abridged(DisplayPath(fs, m)) + ": refused (path too long for this system)\n";
+    o.code = kErrorPathTooLong;
+    return;
+  }
+  if (TouchesBusyPath(x, parts))
     x.Drain();  // the same name twice, or a file where a folder goes: keep the archive's order
   Outcome& o = x.Add();
   if (!MakeParents(x, parts))
     return Fail(o, target, kErrorMakeFolder);
+  std::string folder = FolderOf(fs, target);
+  if (x.swept.insert(folder).second)
+    RemoveStaleTempFiles(fs, folder);
   if (m.is_directory) {
     if (!IsFolder(fs, target) && !fs.MakeFolder(target))
       return Fail(o, target, kErrorMakeFolder);
@@ -351,7 +375,7 @@ int RunExtractCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOpt
     return kErrorArchiveOpen;
   }
   DecodePool pool(options.threads);
-  Extraction x{cmd, fs, output, pool, kOk, 0, 0, {}, {}, {}, {}};
+  Extraction x{cmd, fs, output, pool, kOk, 0, 0, {}, {}, {}, {}, {}};
   if (!MakeFolderTree(fs, cmd.base)) {
     std::fclose(file);
     Fail(x.Add(), cmd.base, kErrorMakeFolder);

@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+#include <fcntl.h>
 #include <io.h>
 
+#include <cstring>
 #include <cwchar>
 
 #include "archiver/dll/wide_text_win.h"
@@ -14,6 +16,8 @@ namespace {
 
 // CreateDirectoryW refuses paths over MAX_PATH - 12 characters, the other calls over MAX_PATH - 1.
 constexpr size_t kLongPath = MAX_PATH - 12;
+constexpr size_t kLongestPath = 32767;  // UTF-16 units of a \\?\ path
+constexpr size_t kLongestName = 255;    // UTF-16 units of one name
 constexpr uint16_t kDosAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                                     FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY |
                                     FILE_ATTRIBUTE_ARCHIVE;
@@ -97,6 +101,26 @@ bool AppendComponent(const std::wstring& name, std::wstring& relative) {
   return true;
 }
 
+// A new file for reading and writing, only when nothing has its name yet (a link at the name
+// counts as taken); shared for reading alone, so nobody deletes or rewrites it while it is used.
+FILE* CreateNew(const std::string& path) {
+  HANDLE handle = CreateFileW(WindowsPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return nullptr;
+  }
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  FILE* file = _fdopen(fd, "w+b");
+  if (file == nullptr) {
+    _close(fd);
+  }
+  return file;
+}
+
 class WindowsFileSystemImpl : public lzh::FileSystem {
  public:
   char separator() const override { return '\\'; }
@@ -141,6 +165,9 @@ class WindowsFileSystemImpl : public lzh::FileSystem {
   }
 
   FILE* Open(const std::string& path, const char* mode) override {
+    if (std::strchr(mode, 'x') != nullptr) {
+      return CreateNew(path);
+    }
     std::wstring wide_mode;
     for (const char* m = mode; *m != '\0'; ++m) {
       wide_mode += static_cast<wchar_t>(*m);
@@ -207,6 +234,61 @@ class WindowsFileSystemImpl : public lzh::FileSystem {
       attributes = FILE_ATTRIBUTE_NORMAL;
     }
     return SetFileAttributesW(wide.c_str(), attributes) != 0 && ok;
+  }
+
+  // The lock file is opened for this handle alone (no sharing), so any other open of it fails
+  // with a sharing violation, in this process too; it goes away with the handle, also when the
+  // process is killed.
+  bool Lock(const std::string& path, intptr_t& handle, bool& busy) override {
+    std::wstring wide = WindowsPath(path);
+    HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      DWORD error = GetLastError();
+      // A lock file that is being deleted refuses with "access denied" for a moment.
+      busy = error == ERROR_SHARING_VIOLATION ||
+             (error == ERROR_ACCESS_DENIED &&
+              GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES);
+      return false;
+    }
+    busy = false;
+    handle = reinterpret_cast<intptr_t>(file);
+    return true;
+  }
+
+  void Unlock(const std::string&, intptr_t handle) override {
+    CloseHandle(reinterpret_cast<HANDLE>(handle));
+  }
+
+  uint32_t ProcessId() override { return GetCurrentProcessId(); }
+
+  bool ProcessRunning(uint32_t id) override {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    if (process == nullptr) {
+      return GetLastError() != ERROR_INVALID_PARAMETER;  // denied: it runs, but is not ours
+    }
+    DWORD exit_code = 0;
+    bool running = GetExitCodeProcess(process, &exit_code) && exit_code == STILL_ACTIVE;
+    CloseHandle(process);
+    return running;
+  }
+
+  // The \\?\ form of the whole path at most 32,767 UTF-16 units (what the system's path strings
+  // hold), each name at most 255.
+  bool PathFits(const std::string& path) override {
+    std::wstring wide = WindowsPath(path);
+    size_t prefix = wide.compare(0, 4, L"\\\\?\\") == 0 ? 0 : 4;
+    if (wide.size() + prefix > kLongestPath) {
+      return false;
+    }
+    size_t name = 0;
+    for (wchar_t c : wide) {
+      name = c == L'\\' || c == L'/' ? 0 : name + 1;
+      if (name > kLongestName) {
+        return false;
+      }
+    }
+    return true;
   }
 
   void ToArchivePath(const std::string& relative, std::string& path,

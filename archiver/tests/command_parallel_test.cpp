@@ -73,7 +73,7 @@ TEST_F(ParallelExtract, TheResultDoesNotDependOnTheThreadCount) {
     if (i == 90)
       items.push_back({"d1/f11.txt", test::Generate(5000, 2, true)});  // the later copy wins
     if (i == 100)
-      items.push_back({"d0/f100.txt~x", test::Generate(800, 3, true)});  // the temporary name
+      items.push_back({"d0/f100.txt~x", test::Generate(800, 3, true)});  // a name like a temporary
     if (i == 120)
       items.push_back({"d4/f119.txt/inner.txt", test::Generate(50, 4, true)});  // a file's child
   }
@@ -119,7 +119,7 @@ TEST_F(ParallelExtract, ADamagedMemberAmongManyIsReportedAndNotPlaced) {
   EXPECT_NE(o.output.find("f60.txt"), std::string::npos) << o.output;
   EXPECT_NE(o.output.find("119 extracted"), std::string::npos) << o.output;
   EXPECT_FALSE(Exists(dst + "/f60.txt"));
-  EXPECT_FALSE(Exists(dst + "/f60.txt~x"));
+  EXPECT_TRUE(TempFiles(dst).empty());
   for (int i : {0, 59, 61, 119}) {
     std::string name = "/f" + std::to_string(i) + ".txt";
     EXPECT_EQ(ReadText(dst + name), Text(test::Generate(12000, i, true))) << name;
