@@ -6,44 +6,13 @@
 #include <algorithm>
 #include <map>
 
-#include "archiver/format/archive_writer.h"
+#include "archiver/tests/build_archive.h"
 #include "archiver/tests/command_test_support.h"
-#include "archiver/tests/writer_test_tree.h"
 
 namespace lzh {
 namespace {
 
 using namespace command_test;
-
-struct Item {
-  std::string path;  // in the archive, '/' between components
-  std::vector<uint8_t> data;
-};
-
-// Writes the items as file members, in order, under exactly the paths given (hostile ones too).
-bool BuildArchive(const std::string& archive, const std::string& scratch,
-                  const std::vector<Item>& items) {
-  std::filesystem::create_directories(scratch);
-  FILE* out = std::fopen(archive.c_str(), "wb+");
-  if (out == nullptr)
-    return false;
-  int code;
-  {
-    ArchiveWriter writer(out, Method::kLh5, 4);
-    for (size_t i = 0; i < items.size(); ++i) {
-      std::string source = scratch + "/" + std::to_string(i);
-      if (!test::WriteBytes(source, items[i].data))
-        return false;
-      NewMember m;
-      m.path = test::ArchivePath(items[i].path);
-      m.size = items[i].data.size();
-      m.mtime = 1700000000 + static_cast<int64_t>(i);
-      writer.AddFile(m, test::Opener(source));
-    }
-    code = writer.Finish();
-  }
-  return std::fclose(out) == 0 && code == kOk;
-}
 
 // Every entry below folder: its contents (folders as "/") and time stamp.
 std::map<std::string, std::pair<std::string, int64_t>> Snapshot(const std::string& folder) {
