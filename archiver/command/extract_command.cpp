@@ -285,7 +285,7 @@ void ExtractMember(Extraction& x, ArchiveReader& reader, const MemberHeader& m) 
     o.code = kErrorHeaderBroken;
     return;
   }
-  if (!TargetFits(fs, target)) {
+  if (!TargetFits(fs, target, parts.size())) {
     // Checked before any folder is made: a path too deep for the system would fail half-way.
     Outcome& o = x.Add();
     o.text = Abridged(DisplayPath(fs, m)) + ": refused (path too long for this system)\n";

@@ -119,8 +119,8 @@ FILE* CreateTempFile(FileSystem& fs, const std::string& target, std::string& tem
   return nullptr;
 }
 
-bool TargetFits(FileSystem& fs, const std::string& target) {
-  return fs.PathFits(target) &&
+bool TargetFits(FileSystem& fs, const std::string& target, size_t names) {
+  return names <= kDeepestMember && fs.PathFits(target) &&
          fs.PathFits(JoinPath(fs, FolderOf(fs, target), std::string(kLongestTempName, 'x')));
 }
 

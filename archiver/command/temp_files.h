@@ -24,8 +24,14 @@ std::string TempFileName(uint32_t process_id, uint32_t sequence);
 // link. Returns it open for reading and writing ("wb+") with its path in temp, or null.
 FILE* CreateTempFile(FileSystem& fs, const std::string& target, std::string& temp);
 
-// True when target and the temporary file beside it both fit the file system's path limits.
-bool TargetFits(FileSystem& fs, const std::string& target);
+// The most names a member's path may have (its folders and itself). Deeper paths are refused: no
+// real tree goes this deep, and making thousands of nested folders (each one found anew from the
+// top) would take minutes before the system's own limit stops it half-way.
+constexpr size_t kDeepestMember = 256;
+
+// True when a member path of names components may be written at target: not deeper than
+// kDeepestMember, and target and the temporary file beside it within the file system's limits.
+bool TargetFits(FileSystem& fs, const std::string& target, size_t names);
 
 // Removes the temporary files in folder ("" for the current one) that belong to processes that
 // have ended. Files of running processes, this one included, stay.

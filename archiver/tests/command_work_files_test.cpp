@@ -294,7 +294,7 @@ TEST_F(WorkFilesTest, TwoWritersRacingOnOneArchiveNeverBreakIt) {
 std::string LongPath(int count, size_t size) {
   std::string path;
   for (int i = 0; i < count; ++i)
-    path += (i == 0 ? "" : "/") + std::string(size, static_cast<char>('a' + i));
+    path += (i == 0 ? "" : "/") + std::string(size, static_cast<char>('a' + i % 26));
   return path;
 }
 
@@ -309,9 +309,12 @@ TEST_F(WorkFilesTest, AMemberTooDeepOrTooLongIsRefusedBeforeAnythingIsMade) {
     bool refused;
   } cases[] = {
       {"10,000 folders deep", deep + "f.txt", true},
+      {"257 names deep", LongPath(257, 1), true},
+      {"256 names deep", LongPath(256, 1), false},
       {"a name of 256 bytes", "e/" + std::string(256, 'n'), true},
       {"a name of 255 bytes", "e/" + std::string(255, 'n'), false},
       {"3,000 bytes in names of 200", LongPath(15, 200), false},
+      {"5,000 bytes in names of 250, past what the kernel takes", LongPath(20, 250), true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
