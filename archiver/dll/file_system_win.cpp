@@ -18,6 +18,9 @@ namespace {
 constexpr size_t kLongPath = MAX_PATH - 12;
 constexpr size_t kLongestPath = 32767;  // UTF-16 units of a \\?\ path
 constexpr size_t kLongestName = 255;    // UTF-16 units of one name
+// How long a new archive waits for readers of the old one: 100 pauses of 100 ms.
+constexpr int kReplaceAttempts = 100;
+constexpr DWORD kReplacePauseMs = 100;
 constexpr uint16_t kDosAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                                     FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY |
                                     FILE_ATTRIBUTE_ARCHIVE;
@@ -182,9 +185,22 @@ class WindowsFileSystemImpl : public lzh::FileSystem {
     return _commit(_fileno(file)) == 0;
   }
 
+  // An archive that a reader has open cannot be replaced until the reader closes it: the move is
+  // tried again for a while, so that a reader that finishes soon does not cost the new archive.
   bool Replace(const std::string& from, const std::string& to) override {
-    return MoveFileExW(WindowsPath(from).c_str(), WindowsPath(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    std::wstring source = WindowsPath(from), target = WindowsPath(to);
+    for (int attempt = 0;; ++attempt) {
+      if (MoveFileExW(source.c_str(), target.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return true;
+      }
+      DWORD error = GetLastError();
+      bool in_use = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+      if (!in_use || attempt >= kReplaceAttempts) {
+        return false;
+      }
+      Sleep(kReplacePauseMs);
+    }
   }
 
   bool Move(const std::string& from, const std::string& to) override {

@@ -146,6 +146,32 @@ TEST_F(ArchiverWorkFilesTest, ASecondWriterIsRefusedWhileTheFirstWritesAndReader
   EXPECT_EQ(RunSecondCopy(scratch_.path(), Line("a -d1r1", backup_)), 0);
 }
 
+TEST_F(ArchiverWorkFilesTest, ANewArchiveWaitsForAReaderOfTheOldOne) {
+  ASSERT_TRUE(WriteBytes(backup_ + L"\\f.txt", "first\r\n"));
+  ASSERT_EQ(RunArchiver(nullptr, Line("a -d1r1", backup_)), 0);
+  ASSERT_TRUE(WriteBytes(backup_ + L"\\f.txt", "second\r\n"));
+  FILE* reader = _wfopen(Archive().c_str(), L"rb");  // as another program's reader holds it
+  ASSERT_NE(reader, nullptr);
+  std::atomic<bool> done{false};
+  std::atomic<int> result{-1};
+  std::thread writer([&] {
+    result = RunArchiver(nullptr, Line("a -d1r1", backup_));
+    done = true;
+  });
+  for (int i = 0; i < 6000 && TempFiles(store_).empty() && !done; ++i) {
+    Sleep(10);
+  }
+  Sleep(500);  // a small archive is written and read back by now, and waits to replace the old
+  bool waited = !done;
+  std::fclose(reader);
+  writer.join();
+  EXPECT_TRUE(waited);
+  EXPECT_EQ(result.load(), 0);
+  ASSERT_EQ(RunArchiver(nullptr, Line("x -c1", restore_)), 0);
+  EXPECT_EQ(ReadBytes(restore_ + L"\\f.txt"), "second\r\n");
+  EXPECT_TRUE(TempFiles(store_).empty());
+}
+
 TEST_F(ArchiverWorkFilesTest, TemporaryNamesTakeNoUserFileOrMemberName) {
   ASSERT_TRUE(BuildArchive(
       {{"a", "first a"}, {"a~x", "member a~x"}, {"a", "second a"}, {"sub\\a", "sub a"}}));
