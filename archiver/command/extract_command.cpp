@@ -124,10 +124,10 @@ struct Extraction {
   int first_error = kOk;
   unsigned extracted = 0, skipped = 0;
   std::vector<std::pair<std::string, FileInfo>> folders;  // times set after their contents
-  std::unordered_set<std::string> made;   // folders known to exist, to spare a look each time
-  std::unordered_set<std::string> busy;   // path keys of the files that workers are writing
-  std::deque<Outcome> outcomes;           // not reported yet, in archive order
-  std::unordered_set<std::string> swept;  // folders cleared of earlier runs' temporary files
+  std::unordered_set<std::string> made;  // folders known to exist, to spare a look each time
+  std::unordered_set<std::string> busy;  // path keys of the files that workers are writing
+  std::deque<Outcome> outcomes;          // not reported yet, in archive order
+  std::unordered_set<std::string> tidy;  // folders cleared of earlier runs' temporary files
 
   Outcome& Add() {
     if (outcomes.size() >= kOutcomesHeld)
@@ -298,7 +298,7 @@ void ExtractMember(Extraction& x, ArchiveReader& reader, const MemberHeader& m) 
   if (!MakeParents(x, parts))
     return Fail(o, target, kErrorMakeFolder);
   std::string folder = FolderOf(fs, target);
-  if (x.swept.insert(folder).second)
+  if (x.tidy.insert(folder).second)
     RemoveStaleTempFiles(fs, folder);
   if (m.is_directory) {
     if (!IsFolder(fs, target) && !fs.MakeFolder(target))
