@@ -11,6 +11,7 @@
 #include "archiver/codec/byte_stream.h"
 #include "archiver/command/command_internal.h"
 #include "archiver/command/decode_pool.h"
+#include "archiver/command/temp_files.h"
 #include "archiver/format/archive_reader.h"
 #include "archiver/format/archive_writer.h"
 #include "archiver/format/result.h"
@@ -24,10 +25,11 @@ struct Candidate {
   NewMember member;
 };
 
-// What keeps a file out of the archive: the archive itself, its temporary file, the -jx paths.
+// What keeps a file out of the archive: the archive itself, the -jx paths. The archiver's own
+// work files (temporary files, locks) are left out by their names.
 struct Exclusions {
   std::unordered_set<std::string> keys;
-  std::vector<FileInfo> identities;  // of the archive and its temporary file, when they exist
+  std::vector<FileInfo> identities;  // of the archive, when it exists
 
   bool Excludes(FileSystem& fs, const Candidate& c) const {
     for (const FileInfo& id : identities) {
@@ -60,6 +62,8 @@ void Collect(Walk& walk, const std::string& relative) {
   std::sort(items.begin(), items.end(),
             [](const FolderItem& x, const FolderItem& y) { return x.name < y.name; });
   for (const FolderItem& item : items) {
+    if (!item.info.is_directory && IsWorkFileName(item.name))
+      continue;
     Candidate c;
     std::string child = relative.empty() ? item.name : JoinPath(fs, relative, item.name);
     c.full = JoinPath(fs, walk.cmd.base, child);
@@ -260,16 +264,17 @@ void ReportLeftOut(FileSystem& fs, const Candidate& c, std::string& output) {
 
 int WriteArchive(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
                  Plan& plan, std::string& output) {
-  TempArchive temp{fs, cmd.archive + "~", nullptr, nullptr, nullptr, false, false};
+  TempArchive temp{fs, std::string(), nullptr, nullptr, nullptr, false, false};
   if (!plan.old.empty()) {
     temp.old = fs.Open(cmd.archive, "rb");
     temp.old_check = fs.Open(cmd.archive, "rb");
     if (temp.old == nullptr || temp.old_check == nullptr)
       return ArchiveOpenFailure(fs, cmd.archive, output);
   }
-  temp.file = fs.Open(temp.path, "wb+");
+  temp.file = CreateTempFile(fs, cmd.archive, temp.path);
   if (temp.file == nullptr) {
-    AppendError(output, temp.path, kErrorArchiveOpen);
+    output += cmd.archive + ": no temporary file can be made beside it\n";
+    AppendError(output, cmd.archive, kErrorArchiveOpen);
     return kErrorArchiveOpen;
   }
   temp.file_created = true;
@@ -456,22 +461,24 @@ int RunAddCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions
     AppendError(output, cmd.archive, kErrorArchiveOpen);
     return kErrorArchiveOpen;
   }
+  // Held until the new archive is in place: a second writer would build on what this one replaces.
+  ArchiveLock lock(fs);
+  int code = lock.Acquire(cmd.archive, output);
+  if (code != kOk)
+    return code;
+  RemoveStaleTempFiles(fs, FolderOf(fs, cmd.archive));
   FileInfo existing;
   bool archive_exists = fs.Stat(cmd.archive, existing);
   Plan plan;
-  int code = ReadOldMembers(fs, cmd.archive, plan.old, output);
+  code = ReadOldMembers(fs, cmd.archive, plan.old, output);
   if (code != kOk)
     return code;
 
   Exclusions exclusions;
-  std::string temp = cmd.archive + "~";
   exclusions.keys.insert(NativePathKey(fs, cmd.archive));
-  exclusions.keys.insert(NativePathKey(fs, temp));
-  for (const std::string& path : {cmd.archive, temp}) {
-    FileInfo info;
-    if (fs.Stat(path, info))
-      exclusions.identities.push_back(info);
-  }
+  FileInfo archive_info;
+  if (fs.Stat(cmd.archive, archive_info))
+    exclusions.identities.push_back(archive_info);
   for (const std::string& path : cmd.exclusions)
     exclusions.keys.insert(NativePathKey(fs, path));
 

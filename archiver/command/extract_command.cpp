@@ -11,6 +11,7 @@
 #include "archiver/codec/byte_stream.h"
 #include "archiver/command/command_internal.h"
 #include "archiver/command/decode_pool.h"
+#include "archiver/command/temp_files.h"
 #include "archiver/format/archive_reader.h"
 #include "archiver/format/macbinary.h"
 #include "archiver/format/result.h"
@@ -142,6 +143,7 @@ struct Extraction {
   std::unordered_set<std::string> made;  // folders known to exist, to spare a look each time
   std::unordered_set<std::string> busy;  // path keys of the files that workers are writing
   std::deque<Outcome> outcomes;          // not reported yet, in archive order
+  std::unordered_set<std::string> tidy;  // folders cleared of earlier runs' temporary files
 
   Outcome& Add() {
     if (outcomes.size() >= kOutcomesHeld)
@@ -184,14 +186,14 @@ class TargetSink : public ByteSink {
   FILE* file_;
 };
 
-// Writes a file under a temporary name and moves it into place once decode (which checks the
-// CRC) has succeeded. Runs on the reading thread or on a worker. A member of a Mac archiver
-// (OS id 'm') that holds a MacBinary file leaves its data fork alone.
+// Writes a file under a new temporary name beside it and moves it into place once decode (which
+// checks the CRC) has succeeded. Runs on the reading thread or on a worker. A member of a Mac
+// archiver (OS id 'm') that holds a MacBinary file leaves its data fork alone.
 template <typename Decode>
 void PlaceFile(FileSystem& fs, const std::string& target, const MemberHeader& m, Outcome& o,
                Decode decode) {
-  std::string temp = target + "~x";
-  FILE* out = fs.Open(temp, "wb");
+  std::string temp;
+  FILE* out = CreateTempFile(fs, target, temp);
   if (out == nullptr)
     return Fail(o, target, kErrorOpenForExtract);
   TargetSink file(out);
@@ -238,7 +240,6 @@ void ExtractFile(Extraction& x, ArchiveReader& reader, const MemberHeader& m,
   if (code != kOk)
     return Fail(o, target, code);
   x.busy.insert(NativePathKey(fs, target));
-  x.busy.insert(NativePathKey(fs, target + "~x"));
   FileSystem* file_system = &fs;
   Outcome* outcome = &o;
   x.pool.Submit(packed->raw.size(), [file_system, packed, target, outcome]() {
@@ -251,10 +252,9 @@ void ExtractFile(Extraction& x, ArchiveReader& reader, const MemberHeader& m,
   });
 }
 
-// True when the member would touch a path that a worker is still writing: one of its folders,
-// its own name or its temporary name.
-bool TouchesBusyPath(Extraction& x, const std::vector<std::string>& parts,
-                     const std::string& target) {
+// True when the member would touch a path that a worker is still writing: one of its folders or
+// its own name. Temporary names are never shared.
+bool TouchesBusyPath(Extraction& x, const std::vector<std::string>& parts) {
   if (x.busy.empty())
     return false;
   std::string path = x.cmd.base;
@@ -265,7 +265,7 @@ bool TouchesBusyPath(Extraction& x, const std::vector<std::string>& parts,
     if (x.busy.count(NativePathKey(x.fs, path)) != 0)
       return true;
   }
-  return x.busy.count(NativePathKey(x.fs, target + "~x")) != 0;
+  return false;
 }
 
 // The folders above relative, below base (which exists).
@@ -301,6 +301,14 @@ bool InPatternFolder(Extraction& x, const std::vector<std::string>& parts) {
   return NativePathKey(fs, folder) == NativePathKey(fs, x.cmd.pattern_folder);
 }
 
+// A path for a report: its beginning and its end when it is very long.
+std::string Abridged(const std::string& path) {
+  constexpr size_t kShown = 120;
+  if (path.size() <= 2 * kShown)
+    return path;
+  return path.substr(0, kShown) + " ... " + path.substr(path.size() - kShown);
+}
+
 void ExtractMember(Extraction& x, ArchiveReader& reader, const MemberHeader& m) {
   FileSystem& fs = x.fs;
   std::string relative;
@@ -328,11 +336,27 @@ void ExtractMember(Extraction& x, ArchiveReader& reader, const MemberHeader& m) 
     if (NativePathKey(fs, excluded) == NativePathKey(fs, target))
       return;
   }
-  if (TouchesBusyPath(x, parts, target))
+  if (IsWorkFileName(parts.back())) {
+    Outcome& o = x.Add();
+    o.text = DisplayPath(fs, m) + ": refused (the archiver's temporary file name)\n";
+    o.code = kErrorHeaderBroken;
+    return;
+  }
+  if (!TargetFits(fs, target, parts.size())) {
+    // Checked before any folder is made: a path too deep for the system would fail half-way.
+    Outcome& o = x.Add();
+    o.text = Abridged(DisplayPath(fs, m)) + ": refused (path too long for this system)\n";
+    o.code = kErrorPathTooLong;
+    return;
+  }
+  if (TouchesBusyPath(x, parts))
     x.Drain();  // the same name twice, or a file where a folder goes: keep the archive's order
   Outcome& o = x.Add();
   if (!MakeParents(x, parts))
     return Fail(o, target, kErrorMakeFolder);
+  std::string folder = FolderOf(fs, target);
+  if (x.tidy.insert(folder).second)
+    RemoveStaleTempFiles(fs, folder);
   if (m.is_directory) {
     if (!IsFolder(fs, target) && !fs.MakeFolder(target))
       return Fail(o, target, kErrorMakeFolder);
@@ -406,7 +430,7 @@ int RunExtractCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOpt
   if (file == nullptr)
     return ArchiveOpenFailure(fs, cmd.archive, output);
   DecodePool pool(options.threads);
-  Extraction x{cmd, fs, output, pool, kOk, 0, 0, {}, {}, {}, {}};
+  Extraction x{cmd, fs, output, pool, kOk, 0, 0, {}, {}, {}, {}, {}};
   if (!MakeFolderTree(fs, cmd.base)) {
     std::fclose(file);
     Fail(x.Add(), cmd.base, kErrorMakeFolder);

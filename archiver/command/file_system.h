@@ -44,9 +44,10 @@ class FileSystem {
   // the folder cannot be listed.
   virtual bool ListFolder(const std::string& folder, std::vector<FolderItem>& items) = 0;
   virtual bool Stat(const std::string& path, FileInfo& info) = 0;
-  // fopen-style modes, always binary ("rb", "wb", "wb+", "r+b"). Called from the archive writer's
-  // worker threads too, so it must be safe to call from several threads at once; so must Move,
-  // Remove and SetInfo, which extraction calls from its workers.
+  // fopen-style modes, always binary ("rb", "wb", "wb+", "r+b"). A trailing 'x' ("wb+x") creates
+  // the file only when nothing has the name yet, and never through a link. Called from the archive
+  // writer's worker threads too, so it must be safe to call from several threads at once; so must
+  // Move, Remove, SetInfo, ProcessId and ProcessRunning, which extraction calls from its workers.
   virtual FILE* Open(const std::string& path, const char* mode) = 0;
   // Pushes the file's data to the disk; false when a write failed.
   virtual bool Flush(FILE* file) = 0;
@@ -66,6 +67,18 @@ class FileSystem {
     (void)path;
     return false;
   }
+
+  // Takes the lock file at path (made when missing) for this run alone, until Unlock: other
+  // processes and other calls in this one are refused. False when it cannot be had; busy tells
+  // whether that is because someone else holds it.
+  virtual bool Lock(const std::string& path, intptr_t& handle, bool& busy) = 0;
+  // Gives the lock up and removes its file.
+  virtual void Unlock(const std::string& path, intptr_t handle) = 0;
+  // This process's id, and whether a process of a given id is running now.
+  virtual uint32_t ProcessId() = 0;
+  virtual bool ProcessRunning(uint32_t id) = 0;
+  // True when the system can take path: the whole path and each of its names within its limits.
+  virtual bool PathFits(const std::string& path) = 0;
 
   // A relative path of this system (components joined by separator()) as an archive path: bytes in
   // code page 932 separated by 0xFF, and a UTF-16 path when a name cannot be held in 932.

@@ -2,10 +2,14 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "archiver/command/file_system.h"
 #include "archiver/format/member.h"
@@ -105,7 +109,15 @@ class PosixFileSystem : public FileSystem {
   }
 
   FILE* Open(const std::string& path, const char* mode) override {
-    return std::fopen(path.c_str(), mode);
+    if (std::strchr(mode, 'x') == nullptr)
+      return std::fopen(path.c_str(), mode);
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+      return nullptr;
+    FILE* file = fdopen(fd, "w+b");
+    if (file == nullptr)
+      close(fd);
+    return file;
   }
 
   bool Flush(FILE* file) override { return platform::FlushFile(file); }
@@ -146,6 +158,58 @@ class PosixFileSystem : public FileSystem {
       ok = ok && stat(path.c_str(), &st) == 0 && chmod(path.c_str(), st.st_mode & 07555) == 0;
     }
     return ok;
+  }
+
+  // An advisory lock (flock) on the lock file. Unlock removes the file while still holding it, so
+  // a run that opened the old file just then finds, once it has the lock, that the name now leads
+  // elsewhere, and tries again.
+  bool Lock(const std::string& path, intptr_t& handle, bool& busy) override {
+    busy = false;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
+      if (fd < 0)
+        return false;
+      if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        busy = errno == EWOULDBLOCK;
+        close(fd);
+        return false;
+      }
+      struct stat held, named;
+      if (fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+          held.st_ino == named.st_ino) {
+        handle = fd;
+        return true;
+      }
+      close(fd);
+    }
+    busy = true;
+    return false;
+  }
+
+  void Unlock(const std::string& path, intptr_t handle) override {
+    unlink(path.c_str());
+    close(static_cast<int>(handle));
+  }
+
+  uint32_t ProcessId() override { return static_cast<uint32_t>(getpid()); }
+
+  bool ProcessRunning(uint32_t id) override {
+    if (id == 0 || id > static_cast<uint32_t>(INT_MAX))
+      return false;
+    return kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
+  }
+
+  // What the kernel takes in one call: PATH_MAX bytes with the NUL, NAME_MAX bytes a name.
+  bool PathFits(const std::string& path) override {
+    if (path.size() >= PATH_MAX)
+      return false;
+    size_t name = 0;
+    for (char c : path) {
+      name = c == '/' ? 0 : name + 1;
+      if (name > NAME_MAX)
+        return false;
+    }
+    return true;
   }
 
   void ToArchivePath(const std::string& relative, std::string& path,

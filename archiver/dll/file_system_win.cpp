@@ -2,8 +2,10 @@
 
 #include <windows.h>
 
+#include <fcntl.h>
 #include <io.h>
 
+#include <cstring>
 #include <cwchar>
 
 #include "archiver/format/member.h"
@@ -15,6 +17,11 @@ namespace {
 
 // CreateDirectoryW refuses paths over MAX_PATH - 12 characters, the other calls over MAX_PATH - 1.
 constexpr size_t kLongPath = MAX_PATH - 12;
+constexpr size_t kLongestPath = 32767;  // UTF-16 units of a \\?\ path
+constexpr size_t kLongestName = 255;    // UTF-16 units of one name
+// How long a new archive waits for readers of the old one: 100 pauses of 100 ms.
+constexpr int kReplaceAttempts = 100;
+constexpr DWORD kReplacePauseMs = 100;
 constexpr uint16_t kDosAttributes = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
                                     FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_DIRECTORY |
                                     FILE_ATTRIBUTE_ARCHIVE;
@@ -98,6 +105,26 @@ bool AppendComponent(const std::wstring& name, std::wstring& relative) {
   return true;
 }
 
+// A new file for reading and writing, only when nothing has its name yet (a link at the name
+// counts as taken); shared for reading alone, so nobody deletes or rewrites it while it is used.
+FILE* CreateNew(const std::string& path) {
+  HANDLE handle = CreateFileW(WindowsPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return nullptr;
+  }
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  FILE* file = _fdopen(fd, "w+b");
+  if (file == nullptr) {
+    _close(fd);
+  }
+  return file;
+}
+
 class WindowsFileSystemImpl : public lzh::FileSystem {
  public:
   char separator() const override { return '\\'; }
@@ -142,6 +169,9 @@ class WindowsFileSystemImpl : public lzh::FileSystem {
   }
 
   FILE* Open(const std::string& path, const char* mode) override {
+    if (std::strchr(mode, 'x') != nullptr) {
+      return CreateNew(path);
+    }
     std::wstring wide_mode;
     for (const char* m = mode; *m != '\0'; ++m) {
       wide_mode += static_cast<wchar_t>(*m);
@@ -151,9 +181,22 @@ class WindowsFileSystemImpl : public lzh::FileSystem {
 
   bool Flush(FILE* file) override { return platform::FlushFile(file); }
 
+  // An archive that a reader has open cannot be replaced until the reader closes it: the move is
+  // tried again for a while, so that a reader that finishes soon does not cost the new archive.
   bool Replace(const std::string& from, const std::string& to) override {
-    return MoveFileExW(WindowsPath(from).c_str(), WindowsPath(to).c_str(),
-                       MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    std::wstring source = WindowsPath(from), target = WindowsPath(to);
+    for (int attempt = 0;; ++attempt) {
+      if (MoveFileExW(source.c_str(), target.c_str(),
+                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return true;
+      }
+      DWORD error = GetLastError();
+      bool in_use = error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION;
+      if (!in_use || attempt >= kReplaceAttempts) {
+        return false;
+      }
+      Sleep(kReplacePauseMs);
+    }
   }
 
   bool Move(const std::string& from, const std::string& to) override {
@@ -217,6 +260,61 @@ class WindowsFileSystemImpl : public lzh::FileSystem {
     }
     DWORD error = GetLastError();
     return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
+  }
+
+  // The lock file is opened for this handle alone (no sharing), so any other open of it fails
+  // with a sharing violation, in this process too; it goes away with the handle, also when the
+  // process is killed.
+  bool Lock(const std::string& path, intptr_t& handle, bool& busy) override {
+    std::wstring wide = WindowsPath(path);
+    HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+      DWORD error = GetLastError();
+      // A lock file that is being deleted refuses with "access denied" for a moment.
+      busy = error == ERROR_SHARING_VIOLATION ||
+             (error == ERROR_ACCESS_DENIED &&
+              GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES);
+      return false;
+    }
+    busy = false;
+    handle = reinterpret_cast<intptr_t>(file);
+    return true;
+  }
+
+  void Unlock(const std::string&, intptr_t handle) override {
+    CloseHandle(reinterpret_cast<HANDLE>(handle));
+  }
+
+  uint32_t ProcessId() override { return GetCurrentProcessId(); }
+
+  bool ProcessRunning(uint32_t id) override {
+    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
+    if (process == nullptr) {
+      return GetLastError() != ERROR_INVALID_PARAMETER;  // denied: it runs, but is not ours
+    }
+    DWORD exit_code = 0;
+    bool running = GetExitCodeProcess(process, &exit_code) && exit_code == STILL_ACTIVE;
+    CloseHandle(process);
+    return running;
+  }
+
+  // The \\?\ form of the whole path at most 32,767 UTF-16 units (what the system's path strings
+  // hold), each name at most 255.
+  bool PathFits(const std::string& path) override {
+    std::wstring wide = WindowsPath(path);
+    size_t prefix = wide.compare(0, 4, L"\\\\?\\") == 0 ? 0 : 4;
+    if (wide.size() + prefix > kLongestPath) {
+      return false;
+    }
+    size_t name = 0;
+    for (wchar_t c : wide) {
+      name = c == L'\\' || c == L'/' ? 0 : name + 1;
+      if (name > kLongestName) {
+        return false;
+      }
+    }
+    return true;
   }
 
   void ToArchivePath(const std::string& relative, std::string& path,

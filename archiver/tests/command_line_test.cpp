@@ -145,7 +145,7 @@ TEST_F(BadCommandLine, EachGetsItsCodeAndChangesNothing) {
     EXPECT_FALSE(o.output.empty()) << c.line;
   }
   EXPECT_FALSE(command_test::Exists(archive));
-  EXPECT_FALSE(command_test::Exists(archive + "~"));
+  EXPECT_TRUE(command_test::WorkFiles(store).empty());
 }
 
 TEST_F(BadCommandLine, AWordInThePatternPlaceIsAPatternEvenWithADash) {

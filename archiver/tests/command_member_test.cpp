@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "archiver/command/temp_files.h"
 #include "archiver/tests/command_test_support.h"
 #include "archiver/tests/member_builder.h"
 
@@ -153,9 +154,9 @@ TEST_F(MemberExtraction, AFullDiskIsReportedAsSuch) {
   ASSERT_TRUE(WriteText(src + "/big.txt", SampleText(1, 4000)));
   ASSERT_EQ(RunLine(AddLine(archive, src, "*.*")).code, 0);
   HookedFileSystem full;
-  full.open_hook = [](const std::string& path, const char* mode) -> FILE* {
-    bool temporary = path.size() > 2 && path.compare(path.size() - 2, 2, "~x") == 0;
-    return temporary ? std::fopen("/dev/full", mode) : nullptr;
+  full.open_hook = [](const std::string& path, const char*) -> FILE* {
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    return IsWorkFileName(name) ? std::fopen("/dev/full", "wb") : nullptr;
   };
   Outcome o = RunLine(RestoreLine(archive, dst, true), full);
   EXPECT_EQ(o.code, kErrorDiskFullExtract) << o.output;

@@ -6,44 +6,13 @@
 #include <algorithm>
 #include <map>
 
-#include "archiver/format/archive_writer.h"
+#include "archiver/tests/build_archive.h"
 #include "archiver/tests/command_test_support.h"
-#include "archiver/tests/writer_test_tree.h"
 
 namespace lzh {
 namespace {
 
 using namespace command_test;
-
-struct Item {
-  std::string path;  // in the archive, '/' between components
-  std::vector<uint8_t> data;
-};
-
-// Writes the items as file members, in order, under exactly the paths given (hostile ones too).
-bool BuildArchive(const std::string& archive, const std::string& scratch,
-                  const std::vector<Item>& items) {
-  std::filesystem::create_directories(scratch);
-  FILE* out = std::fopen(archive.c_str(), "wb+");
-  if (out == nullptr)
-    return false;
-  int code;
-  {
-    ArchiveWriter writer(out, Method::kLh5, 4);
-    for (size_t i = 0; i < items.size(); ++i) {
-      std::string source = scratch + "/" + std::to_string(i);
-      if (!test::WriteBytes(source, items[i].data))
-        return false;
-      NewMember m;
-      m.path = test::ArchivePath(items[i].path);
-      m.size = items[i].data.size();
-      m.mtime = 1700000000 + static_cast<int64_t>(i);
-      writer.AddFile(m, test::Opener(source));
-    }
-    code = writer.Finish();
-  }
-  return std::fclose(out) == 0 && code == kOk;
-}
 
 // Every entry below folder: its contents (folders as "/") and time stamp.
 std::map<std::string, std::pair<std::string, int64_t>> Snapshot(const std::string& folder) {
@@ -73,7 +42,7 @@ TEST_F(ParallelExtract, TheResultDoesNotDependOnTheThreadCount) {
     if (i == 90)
       items.push_back({"d1/f11.txt", test::Generate(5000, 2, true)});  // the later copy wins
     if (i == 100)
-      items.push_back({"d0/f100.txt~x", test::Generate(800, 3, true)});  // the temporary name
+      items.push_back({"d0/f100.txt~x", test::Generate(800, 3, true)});  // a name like a temporary
     if (i == 120)
       items.push_back({"d4/f119.txt/inner.txt", test::Generate(50, 4, true)});  // a file's child
   }
@@ -119,7 +88,7 @@ TEST_F(ParallelExtract, ADamagedMemberAmongManyIsReportedAndNotPlaced) {
   EXPECT_NE(o.output.find("f60.txt"), std::string::npos) << o.output;
   EXPECT_NE(o.output.find("119 extracted"), std::string::npos) << o.output;
   EXPECT_FALSE(Exists(dst + "/f60.txt"));
-  EXPECT_FALSE(Exists(dst + "/f60.txt~x"));
+  EXPECT_TRUE(TempFiles(dst).empty());
   for (int i : {0, 59, 61, 119}) {
     std::string name = "/f" + std::to_string(i) + ".txt";
     EXPECT_EQ(ReadText(dst + name), Text(test::Generate(12000, i, true))) << name;

@@ -3,6 +3,8 @@
 // sends, a file system wrapper that can be told to fail, and the outside reader `lha` as a peer.
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <utime.h>
 
 #include <cstdio>
@@ -14,6 +16,7 @@
 
 #include "archiver/codec/byte_stream.h"
 #include "archiver/command/command.h"
+#include "archiver/command/temp_files.h"
 #include "archiver/format/archive_reader.h"
 #include "archiver/format/result.h"
 #include "archiver/tests/test_support.h"
@@ -53,6 +56,46 @@ inline int64_t Mtime(const std::string& path) {
 inline bool Exists(const std::string& path) {
   std::error_code e;
   return std::filesystem::exists(std::filesystem::symlink_status(path, e));
+}
+
+// The names of the archiver's work files (temporary files and locks) in folder, links included.
+inline std::vector<std::string> WorkFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code e;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, e)) {
+    std::string name = entry.path().filename().string();
+    if (IsWorkFileName(name))
+      names.push_back(name);
+  }
+  return names;
+}
+
+// Only the temporary files among them.
+inline std::vector<std::string> TempFiles(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const std::string& name : WorkFiles(folder)) {
+    if (name.compare(0, 9, "~lzhlock-") != 0)
+      names.push_back(name);
+  }
+  return names;
+}
+
+// True for a temporary file of the archiver directly in folder.
+inline bool IsTempFileIn(const std::string& path, const std::string& folder) {
+  std::filesystem::path p(path);
+  return p.parent_path() == std::filesystem::path(folder) &&
+         IsWorkFileName(p.filename().string()) &&
+         p.filename().string().compare(0, 9, "~lzhlock-") != 0;
+}
+
+// The id of a process that has ended (one just started and waited for).
+inline uint32_t EndedProcessId() {
+  pid_t child = fork();
+  if (child == 0)
+    _exit(0);
+  int status = 0;
+  waitpid(child, &status, 0);
+  return static_cast<uint32_t>(child);
 }
 
 // Some text that compresses, different for each seed.
@@ -183,6 +226,13 @@ class HookedFileSystem : public FileSystem {
   bool SetInfo(const std::string& path, const FileInfo& info) override {
     return base_.SetInfo(path, info);
   }
+  bool Lock(const std::string& path, intptr_t& handle, bool& busy) override {
+    return base_.Lock(path, handle, busy);
+  }
+  void Unlock(const std::string& path, intptr_t handle) override { base_.Unlock(path, handle); }
+  uint32_t ProcessId() override { return base_.ProcessId(); }
+  bool ProcessRunning(uint32_t id) override { return base_.ProcessRunning(id); }
+  bool PathFits(const std::string& path) override { return base_.PathFits(path); }
   void ToArchivePath(const std::string& relative, std::string& path,
                      std::u16string& unicode_path) override {
     base_.ToArchivePath(relative, path, unicode_path);

@@ -35,7 +35,7 @@ TEST_F(AddCommand, AddsTheTreeAndRestoresIt) {
   Outcome o = RunLine(AddLine(archive, src, "*.*"));
   ASSERT_EQ(o.code, 0) << o.output;
   EXPECT_TRUE(LhaAccepts(archive));
-  EXPECT_FALSE(Exists(archive + "~"));
+  EXPECT_TRUE(WorkFiles(store).empty());
   std::vector<StoredMember> members = ReadMembers(archive);
   ASSERT_NE(FindMember(members, "sub/\x95\x5C\x8E\xA6.txt"), nullptr);
   ASSERT_NE(FindMember(members, "sub/empty"), nullptr);
@@ -91,7 +91,7 @@ TEST_F(AddCommand, ProgressCountsTheBytesAndACancelChangesNothing) {
   EXPECT_EQ(RunCommand(AddLine(archive, src, "*.*"), NativeFileSystem(), options, output),
             kErrorCancelled);
   EXPECT_EQ(archive_bytes(), before);
-  EXPECT_FALSE(Exists(archive + "~"));
+  EXPECT_TRUE(WorkFiles(store).empty());
   EXPECT_EQ(RunCommand(RestoreLine(archive, dst, true), NativeFileSystem(), options, output),
             kErrorCancelled);
 }
@@ -148,7 +148,7 @@ TEST_F(AddCommand, UpdateWithNothingNewLeavesTheArchiveFileUntouched) {
   EXPECT_EQ(o.code, 0) << o.output;
   EXPECT_EQ(archive_bytes(), before);
   EXPECT_EQ(Mtime(archive), 1500000000);
-  EXPECT_FALSE(Exists(archive + "~"));
+  EXPECT_TRUE(WorkFiles(store).empty());
 }
 
 TEST_F(AddCommand, UpdateAllowsTwoSecondsForMsDosTimes) {
@@ -209,15 +209,22 @@ TEST_F(AddCommand, NamesThatDifferInCaseAreTwoFilesWhereTheSystemSaysSo) {
 TEST_F(AddCommand, TheArchiveInsideTheBaseFolderIsNotArchived) {
   MakeTree();
   std::string inside = src + "/job.lzh";
-  ASSERT_TRUE(WriteText(inside + "~", "stale temporary file from a crash"));
+  std::string stale = TempFileName(EndedProcessId(), 1);
+  ASSERT_TRUE(WriteText(src + "/" + stale, "stale temporary file from a crash"));
+  ASSERT_TRUE(WriteText(src + "/sub/" + stale, "another one, below the archive's folder"));
+  ASSERT_TRUE(WriteText(inside + "~", "an editor's backup: a file like any other"));
   ASSERT_EQ(RunLine(AddLine(inside, src, "*.*")).code, 0);
+  EXPECT_FALSE(Exists(src + "/" + stale));  // the archive's folder is cleared of leftovers
   ASSERT_TRUE(WriteText(src + "/b.txt", "changed"));
   Outcome o = RunLine(AddLine(inside, src, "*.*"));
   ASSERT_EQ(o.code, 0) << o.output;
   std::vector<StoredMember> members = ReadMembers(inside);
   EXPECT_NE(FindMember(members, "b.txt"), nullptr);
   EXPECT_EQ(FindMember(members, "job.lzh"), nullptr);
-  EXPECT_EQ(FindMember(members, "job.lzh~"), nullptr);
+  EXPECT_NE(FindMember(members, "job.lzh~"), nullptr);
+  EXPECT_EQ(FindMember(members, "sub/" + stale), nullptr);  // never archived, wherever it is
+  for (const StoredMember& m : members)
+    EXPECT_FALSE(IsWorkFileName(m.Name().substr(m.Name().rfind('/') + 1))) << m.Name();
   EXPECT_TRUE(LhaAccepts(inside));
 }
 
@@ -243,14 +250,14 @@ TEST_F(AddCommand, AFailedWriteLeavesTheOldArchiveByteForByte) {
       {"disk full",
        [this](HookedFileSystem& fs) {
          fs.open_hook = [this](const std::string& path, const char*) -> FILE* {
-           return path == archive + "~" ? std::fopen("/dev/full", "w+b") : nullptr;
+           return IsTempFileIn(path, store) ? std::fopen("/dev/full", "w+b") : nullptr;
          };
        }},
       {"flush fails", [](HookedFileSystem& fs) { fs.flush_fails = true; }},
       {"replace fails", [](HookedFileSystem& fs) { fs.replace_fails = true; }},
       {"temp cannot be created",
        [this](HookedFileSystem& fs) {
-         fs.open_fails = [this](const std::string& path) { return path == archive + "~"; };
+         fs.open_fails = [this](const std::string& path) { return IsTempFileIn(path, store); };
        }},
   };
   for (const Case& c : cases) {
@@ -259,7 +266,7 @@ TEST_F(AddCommand, AFailedWriteLeavesTheOldArchiveByteForByte) {
     Outcome o = RunLine(AddLine(archive, src, "*.*"), fs);
     EXPECT_GE(o.code, 0x8000) << c.what;
     EXPECT_EQ(archive_bytes(), before) << c.what;
-    EXPECT_FALSE(Exists(archive + "~")) << c.what;
+    EXPECT_TRUE(WorkFiles(store).empty()) << c.what;
   }
   EXPECT_EQ(RunLine(AddLine(archive, src, "*.*")).code, 0);
 }
@@ -295,7 +302,7 @@ TEST_F(AddCommand, AProcessKilledWhileWritingLeavesTheOldArchive) {
     Outcome o = RunLine(AddLine(archive, src, "*.*"));
     _exit(o.code == 0 ? 0 : 1);
   }
-  for (int i = 0; i < 500 && !Exists(archive + "~"); ++i) {
+  for (int i = 0; i < 500 && TempFiles(store).empty(); ++i) {
     usleep(1000);
   }
   usleep(5000);
@@ -308,10 +315,14 @@ TEST_F(AddCommand, AProcessKilledWhileWritingLeavesTheOldArchive) {
 
   EXPECT_EQ(archive_bytes(), before);
   EXPECT_TRUE(LhaAccepts(archive));
-  // The next run overwrites the stale temporary file.
+  std::vector<std::string> left = TempFiles(store);
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_EQ(left[0].compare(0, 4 + std::to_string(child).size(), "~lzh" + std::to_string(child)),
+            0);
+  // The next run removes the killed run's temporary file and is not kept off by its lock file.
   Outcome o = RunLine(AddLine(archive, src, "*.*"));
   ASSERT_EQ(o.code, 0) << o.output;
-  EXPECT_FALSE(Exists(archive + "~"));
+  EXPECT_TRUE(WorkFiles(store).empty());
   ASSERT_EQ(RunLine(RestoreLine(archive, dst, true)).code, 0);
   EXPECT_EQ(ReadText(dst + "/big.txt"), big);
 }
