@@ -5,6 +5,3 @@
 // fails (any outcome but done, or done with locked files left out) flashes MainWindow's taskbar
 // button until the user opens the settings dialog.
 void RunQuietBackup(int slot);
-
-// True when a quiet run's outcome asks for the user's attention.
-bool IsFailedOutcome(int result_code);

@@ -14,6 +14,7 @@
 #include "app/quiet_backup.h"
 #include "app/schedule_tick.h"
 #include "app/tests/scheduler_fixture.h"
+#include "backup/locked_scan.h"
 #include "app/timer_ids.h"
 
 namespace app_test {
@@ -183,13 +184,15 @@ TEST_F(MainWindowTest, AFailedQuietRunFlashesUntilTheDialogOpens) {
   struct Case {
     const char* name;
     bool source_exists;
+    bool locked_file;
     int32_t archiver_result;
     bool flashes;
   };
   const Case cases[] = {
-      {"done", true, 0, false},
-      {"archiver error", true, 0x8012, true},
-      {"source folder missing", false, 0, true},
+      {"done", true, false, 0, false},
+      {"done, a locked file left out", true, true, 0, false},
+      {"archiver error", true, false, 0x8012, true},
+      {"source folder missing", false, false, 0, true},
   };
   for (const Case& c : cases) {
     ResetJobTable();
@@ -198,10 +201,17 @@ TEST_F(MainWindowTest, AFailedQuietRunFlashesUntilTheDialogOpens) {
     SetJob(0, "Mail", "10", "00", 1);
     if (!c.source_exists)
       CopyText(JobTable[0].Backup, "C:\\gone");
+    if (c.locked_file) {
+      files_.AddFile("C:\\src\\held.txt");
+      files_.Lock("C:\\src\\held.txt");
+    }
     archiver_.default_result = c.archiver_result;
     clock_.Set(2026, 1, 5, 10, 0, 4);
     ScheduleTick();
     EXPECT_EQ(desktop_.flashing, c.flashes) << c.name;
+    if (c.locked_file) {
+      EXPECT_EQ(LockedCount, 1) << c.name;
+    }
   }
   OnQueryOpen();
   EXPECT_FALSE(desktop_.flashing);
@@ -228,13 +238,6 @@ TEST(CaptionTest, LongTitlesAreCutAtAWholeCharacter) {
     FormatJobCaption(caption, c.title.c_str(), kRunningSuffix);
     EXPECT_EQ(std::string(caption), c.title.substr(0, c.title_bytes_kept) + "を実行中！") << c.name;
   }
-}
-
-TEST(OutcomeTest, OnlyDoneAndDoneWithLockedFilesAreNoFailure) {
-  EXPECT_FALSE(IsFailedOutcome(0));
-  EXPECT_FALSE(IsFailedOutcome(3));
-  for (int code : {2, 4, 5, 6, 7, 0x8012, 0x8025, -1})
-    EXPECT_TRUE(IsFailedOutcome(code)) << code;
 }
 
 }  // namespace
