@@ -1,6 +1,8 @@
 // The settings dialog's real controls. Every text crosses into Windows through the one CP932
 // boundary of platform/win_text.h.
 
+#include <windows.h>
+
 #include <shellapi.h>
 
 #include <string>

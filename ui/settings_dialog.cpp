@@ -24,10 +24,24 @@ constexpr int kIdCancel = 2;
 // The slot list's labels: slot index i is the digit i + 1.
 constexpr char kSlotLabels[SLOT_COUNT][2] = {"1", "2", "3", "4", "5", "6", "7", "8", "9"};
 
-// Whether the text now in 1001 or 1002 was longer than its field and so was cut: the cut text
-// names another folder than the one typed, which no check may then create or back up.
-bool backup_cut = false;
-bool store_cut = false;
+// What 1001 and 1002 kept of a text that was longer than the field: the cut text names another
+// folder than the one typed. While a slot's folder still holds it (the dialog echoes the stored
+// text back into the field on every display), no check lets the slot go on to make that folder
+// or back it up.
+char cut_backup[SLOT_COUNT][TEXT_CAPACITY];
+char cut_store[SLOT_COUNT][TEXT_CAPACITY];
+
+bool StillCut(const char* field, const char* cut) {
+  return cut[0] != 0 && std::strcmp(field, cut) == 0;
+}
+
+bool BackupCut() {
+  return StillCut(JobTable[CurrentSlot].Backup, cut_backup[CurrentSlot]);
+}
+
+bool StoreCut() {
+  return StillCut(JobTable[CurrentSlot].Store, cut_store[CurrentSlot]);
+}
 
 ui::DialogControls& Controls() {
   return ui::CurrentControls();
@@ -79,10 +93,8 @@ void InitSettingsDialog(WindowHandle dialog) {
   for (int i = 0; i < SLOT_COUNT; ++i)
     Controls().AddEntry(dialog, IDC_SLOT_LIST, kSlotLabels[i]);
   Controls().SelectEntry(dialog, IDC_SLOT_LIST, CurrentSlot);
-  // The folder fields hold what fits a path; the byte test in ValidateSlot catches the rest
-  // (a character of Japanese text takes two bytes).
-  backup_cut = false;
-  store_cut = false;
+  // The folder fields hold what fits a path; the byte test of the field commands catches the
+  // rest (a character of Japanese text takes two bytes).
   Controls().LimitText(dialog, IDC_BACKUP, TEXT_CAPACITY - 1);
   Controls().LimitText(dialog, IDC_STORE, TEXT_CAPACITY - 1);
   ShowSlot(dialog, CurrentSlot);
@@ -141,7 +153,7 @@ int CheckStartTime(WindowHandle dialog, int slot) {
 
 int ValidateSlot(WindowHandle dialog) {
   // Before the folder is made: a cut path would make a folder the user never named.
-  if (backup_cut || store_cut) {
+  if (BackupCut() || StoreCut()) {
     Tell(dialog, "フォルダ名が長すぎます", platform::kButtonsOk);
     return 0;
   }
@@ -174,11 +186,13 @@ bool EditCommand(WindowHandle dialog, int id) {
   for (const EditField& edit : kEditFields) {
     if (edit.id != id)
       continue;
-    bool fitted = ReadField(dialog, id, edit.field(Shown()), edit.capacity);
-    if (id == IDC_BACKUP)
-      backup_cut = !fitted;
-    if (id == IDC_STORE)
-      store_cut = !fitted;
+    char* field = edit.field(Shown());
+    if (!ReadField(dialog, id, field, edit.capacity)) {
+      if (id == IDC_BACKUP)
+        CopyText(cut_backup[CurrentSlot], field);
+      if (id == IDC_STORE)
+        CopyText(cut_store[CurrentSlot], field);
+    }
     if (edit.resets_done)
       Shown().Done = 0;
     return true;
@@ -294,7 +308,7 @@ void RestoreCommand(WindowHandle dialog) {
   if (RefuseHeldOrIncomplete(dialog))
     return;
   // Restore makes the source folder: never one whose typed name was cut.
-  if (backup_cut) {
+  if (BackupCut()) {
     Tell(dialog, "フォルダ名が長すぎます", platform::kButtonsOk);
     return;
   }

@@ -194,6 +194,9 @@ TEST_F(DialogTest, FolderTypedLongerThanItsFieldIsRefusedAndNeverMade) {
     ASSERT_EQ(user_.messages.size(), 1u) << id;
     EXPECT_EQ(LastMessage(), kTooLong);
   }
+  ShowSlot(dialog_, 0);  // the stored, cut text comes back into the field: still refused
+  Click(IDC_NEXT);
+  EXPECT_EQ(LastMessage(), kTooLong);
   EXPECT_TRUE(files_.created.empty());
   EXPECT_EQ(CurrentSlot, 0);
   EXPECT_TRUE(controls_.end_results.empty());
