@@ -26,14 +26,14 @@ void AcceptPattern(const char* pattern, const char* backup, PatternList& list) {
 
 // A backup that cannot reach the archiver at all says so: in a box for a run that shows its
 // report, in the report of a quiet one.
-void TellArchiverMissing(int slot, int32_t quiet) {
+void TellArchiverMissing(WindowHandle owner, int slot, int32_t quiet) {
   if (quiet != 0) {
     WriteResult(kResultArchiverMissing, slot, quiet);
     return;
   }
   char text[TEXT_CAPACITY + 64] = "UNLHA32.DLLが使えないため、バックアップできません。\n";
   AppendText(text, ArchiverUnboundText());
-  platform::CurrentUser().ShowMessage(nullptr, text, "Kelvane Message",
+  platform::CurrentUser().ShowMessage(owner, text, "Kelvane Message",
                                       platform::kButtonsOk | platform::kIconWarning);
 }
 
@@ -132,7 +132,7 @@ void RunBackup(WindowHandle owner, int slot, int32_t quiet) {
   if (job.Stop > 0)
     return;
   if (!CurrentArchiver().IsBound()) {
-    TellArchiverMissing(slot, quiet);
+    TellArchiverMissing(owner, slot, quiet);
     return;
   }
   if (!platform::IsExistingFolder(job.Backup)) {
