@@ -124,12 +124,15 @@ TEST_F(BackupWinTest, HeldJobWritesNothingAndMissingSourceOnlyReports) {
 
 TEST_F(BackupWinTest, QuietZeroShowsTheReportQuietOneDoesNot) {
   File(L"a.doc");
-  BoxWatch watch = WithBoxWatcher([] { RunBackup(nullptr, 0, 0); });
+  ASSERT_TRUE(WriteBytes(store_ + L"\\Docs.rst", "old report"));
+  std::string stored_while_open;
+  BoxWatch watch =
+      WithBoxWatcher([] { RunBackup(nullptr, 0, 0); }, [&] { stored_while_open = Report(); });
   ASSERT_TRUE(watch.found);
   EXPECT_EQ(watch.caption, L"Kelvane 実行結果");
   EXPECT_EQ(MaskTime(Cp932(watch.text)), "Docs.LZH は<time> 正常にバックアップを終了しました");
-  // The file was complete while the box was open, and stays so.
-  EXPECT_EQ(MaskTime(Report()), "Docs.LZH は<time> 正常にバックアップを終了しました");
+  // The new report was stored whole before the box opened.
+  EXPECT_EQ(MaskTime(stored_while_open), "Docs.LZH は<time> 正常にバックアップを終了しました");
 
   RunBackup(nullptr, 0, 1);
   HWND box = nullptr;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -215,6 +216,7 @@ struct BoxWatch {
   std::wstring caption;
   std::wstring text;
   bool found = false;
+  std::function<void()> while_open;  // runs on the watcher thread before OK is pressed
 };
 
 inline BOOL CALLBACK CollectStaticText(HWND child, LPARAM data) {
@@ -249,6 +251,8 @@ inline void WatchAndPressOk(BoxWatch* watch) {
       watch->caption = caption;
       EnumChildWindows(box, CollectStaticText, reinterpret_cast<LPARAM>(&watch->text));
       watch->found = true;
+      if (watch->while_open)
+        watch->while_open();
       SendMessageW(GetDlgItem(box, IDOK), BM_CLICK, 0, 0);
       return;
     }
@@ -258,8 +262,9 @@ inline void WatchAndPressOk(BoxWatch* watch) {
 
 // Runs body while a second thread waits for a message box, reads it and presses OK.
 template <typename Body>
-BoxWatch WithBoxWatcher(Body body) {
+BoxWatch WithBoxWatcher(Body body, std::function<void()> while_open = nullptr) {
   BoxWatch watch;
+  watch.while_open = std::move(while_open);
   std::thread watcher(WatchAndPressOk, &watch);
   body();
   watcher.join();
