@@ -116,6 +116,19 @@ class Program {
     return nullptr;
   }
 
+  // The dialogs of this process titled title.
+  std::vector<HWND> DialogsTitled(const std::wstring& title) {
+    std::vector<HWND> found;
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); w;
+         w = FindWindowExW(nullptr, w, L"#32770", nullptr)) {
+      DWORD owner_id = 0;
+      GetWindowThreadProcessId(w, &owner_id);
+      if (owner_id == id() && WindowText(w) == title)
+        found.push_back(w);
+    }
+    return found;
+  }
+
   // A message box of this process whose text is text, waited for up to seconds.
   HWND WaitForMessageBox(const std::wstring& text, int seconds) {
     for (int i = 0; i <= seconds * 10; ++i) {
@@ -233,6 +246,28 @@ TEST_F(ProgramTest, BacksUpADueJobAndRefusesASecondStart) {
   EXPECT_EQ(captions.count(std::wstring(kTitle) + L"を実行中！"), 1u);
   EXPECT_NE(ReadAll(StoreFile(L".kvl")).find("Comment0=Wine"), std::string::npos);
   app_test::Print("kelvane.exe", "after its backup", app_test::Measure(program.process()));
+
+  // A click on the taskbar button opens the settings dialog; the window stays minimised, and a
+  // second click opens no second dialog.
+  PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+  std::vector<HWND> dialogs;
+  for (int i = 0; i < 100 && dialogs.empty(); ++i) {
+    Sleep(100);
+    dialogs = program.DialogsTitled(L"Kelvane Ver1.21");
+  }
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_TRUE(IsIconic(window));
+  EXPECT_EQ(WindowText(window), L"Kelvane停止中");
+  PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+  Sleep(1000);
+  EXPECT_EQ(program.DialogsTitled(L"Kelvane Ver1.21").size(), 1u);
+  EXPECT_TRUE(IsIconic(window));
+  // "タイマセット" hands back to the schedule.
+  Press(dialogs[0], IDOK);
+  for (int i = 0; i < 100 && !program.DialogsTitled(L"Kelvane Ver1.21").empty(); ++i)
+    Sleep(100);
+  EXPECT_TRUE(program.DialogsTitled(L"Kelvane Ver1.21").empty());
+  EXPECT_EQ(WindowText(window), L"Kelvane作動中");
 
   // A second copy says that one is running, and ends with 0 once told OK.
   Program second(run_);
