@@ -107,6 +107,25 @@ TEST_F(BackupWinTest, OnlyTheFirstTenOfTwelvePatternsAreArchived) {
   }
 }
 
+TEST_F(BackupWinTest, UpdateOneTakesOnlyNewerFiles) {
+  File(L"old.doc", "stored");
+  File(L"new.doc", "stored");
+  Job("*.doc", 0);
+  RunBackup(nullptr, 0, 1);
+  File(L"old.doc", "changed but older");
+  SetAge(src_ + L"\\old.doc", -7200);
+  File(L"new.doc", "changed and newer");
+  SetAge(src_ + L"\\new.doc", 7200);
+  Job("*.doc", 1);
+  RunBackup(nullptr, 0, 1);
+  EXPECT_EQ(MaskTime(Report()), "Docs.LZH は<time> 正常にバックアップを終了しました");
+  std::wstring restored = scratch_.path() + L"\\restored";
+  CreateDirectoryW(restored.c_str(), nullptr);
+  ASSERT_EQ(RunLine("x -c1 \"" + Cp932(Archive()) + "\" \"" + Cp932(restored) + "\\\" *.*"), 0);
+  EXPECT_EQ(ReadBytes(restored + L"\\old.doc"), "stored");
+  EXPECT_EQ(ReadBytes(restored + L"\\new.doc"), "changed and newer");
+}
+
 TEST_F(BackupWinTest, HeldJobWritesNothingAndMissingSourceOnlyReports) {
   File(L"a.doc");
   Job().Stop = 1;

@@ -168,6 +168,18 @@ TEST_F(ResultReportTest, ShowResultTakesPiecesOnlyBelow768Bytes) {
   EXPECT_EQ(user_.messages[1].text, std::string(100, 'a') + "\n" + std::string(762, 'b'));
 }
 
+TEST_F(ResultReportTest, AReportPathPast259BytesIsNeverReadOrWritten) {
+  std::string store = "D:\\" + std::string(249, 's');  // Store\Docs.rst: 260 bytes
+  fs_.AddFolder(store);
+  CopyText(JobTable[0].Store, store.c_str());
+  WriteResult(0, 0, 1);
+  EXPECT_TRUE(fs_.replaced.empty());
+  ShowResult(0);
+  ASSERT_EQ(user_.messages.size(), 1u);
+  EXPECT_EQ(user_.messages[0].text, "まだ実行していません");
+  EXPECT_TRUE(fs_.read.empty());
+}
+
 TEST_F(ResultReportTest, TheArchiverMissingReportSaysWhy) {
   SetArchiverUnboundText("理由");
   WriteResult(kResultArchiverMissing, 0, 1);
