@@ -169,7 +169,7 @@ TEST_F(ResultReportTest, ShowResultTakesPiecesOnlyBelow768Bytes) {
 }
 
 TEST_F(ResultReportTest, AReportPathPast259BytesIsNeverReadOrWritten) {
-  std::string store = "D:\\" + std::string(249, 's');  // Store\Docs.rst: 260 bytes
+  std::string store = "D:\\" + std::string(248, 's');  // Store\Docs.rst: 260 bytes
   fs_.AddFolder(store);
   CopyText(JobTable[0].Store, store.c_str());
   WriteResult(0, 0, 1);
