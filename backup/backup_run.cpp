@@ -50,8 +50,8 @@ bool AreFieldsSafe(const JobSlot& job, const PatternList& patterns) {
   return true;
 }
 
-// One call per pattern, in order. The run's result is the first non-zero result: a later
-// success never hides an earlier failure. A busy archiver is never waited for.
+// One call per pattern, in order. The run's result is the first failing result: a later success
+// never hides an earlier failure. A busy archiver is never waited for.
 int32_t CallArchiver(WindowHandle owner, const JobSlot& job, const PatternList& patterns,
                      bool& called) {
   // On the stack, not static: a run started from a message handled inside the archiver must not
@@ -62,6 +62,7 @@ int32_t CallArchiver(WindowHandle owner, const JobSlot& job, const PatternList& 
   if (!BuildExclusionText(job.Backup, exclusion, sizeof exclusion))
     return kResultBadCommand;
   int32_t first_failure = 0;
+  bool archived = false;
   for (int i = 0; i < patterns.count; ++i) {
     if (ArchiverBusy() != 0)
       return first_failure != 0 ? first_failure : kResultArchiverBusy;
@@ -71,11 +72,17 @@ int32_t CallArchiver(WindowHandle owner, const JobSlot& job, const PatternList& 
     char output[kArchiverOutputSize];
     int32_t result = ArchiverCommand(owner, line, output, kArchiverOutputSize);
     called = true;
-    if (result != 0 && first_failure == 0)
+    if (result == 0)
+      archived = true;
+    else if (result != kResultNothingMatched && first_failure == 0)
       first_failure = result;
   }
   if (first_failure != 0)
     return first_failure;
+  // The archiver refuses a pattern that matched no file while there is no archive yet; when
+  // another pattern of the run made the archive, that pattern simply had nothing to add.
+  if (!archived)
+    return kResultNothingMatched;
   return LockedCount > 0 ? kResultDoneWithLocked : kResultDone;
 }
 

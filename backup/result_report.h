@@ -16,6 +16,8 @@ constexpr int32_t kResultArchiverMissing = 7;  // UNLHA32.dll could not be bound
 // Archiver codes the program also gives itself before any call.
 constexpr int32_t kResultBadCommand = 0x801C;   // a field would break the command line
 constexpr int32_t kResultPathTooLong = 0x8026;  // the archive path would pass 259 bytes
+// The archiver's answer to a pattern that matched no file while no archive exists.
+constexpr int32_t kResultNothingMatched = 0x802B;
 
 // The report, and a stored report read back, grow piece by piece: a piece goes in only while the
 // text is shorter than kReportAppendLimit, and then always whole. The longest piece is a locked

@@ -189,6 +189,9 @@ TEST_F(BackupTest, FirstFailingCallDecidesTheResult) {
       {{0, 0}, false, 0},           {{0, 0}, true, 3},
       {{0x8025, 0}, false, 0x8025}, {{0x8025, 0}, true, 0x8025},
       {{0, 0x8018}, false, 0x8018}, {{0x8018, 0x8025}, false, 0x8018},
+      // A pattern that matched no file is no failure while another one made the archive.
+      {{0x802B, 0}, false, 0},      {{0, 0x802B}, true, 3},
+      {{0x802B, 0x802B}, false, 0x802B}, {{0x802B, 0x8025}, false, 0x8025},
   };
   for (const ResultCase& c : cases) {
     archiver_.calls.clear();
@@ -207,6 +210,11 @@ TEST_F(BackupTest, FirstFailingCallDecidesTheResult) {
       EXPECT_EQ(report, std::string("[失敗]") + kAt +
                             " UNLHAエラーでバックアップができませんでした\r\n作業ファイルがオープン"
                             "できません。");
+    }
+    if (c.code == 0x802B) {
+      EXPECT_EQ(report, std::string("[失敗]") + kAt +
+                            " UNLHAエラーでバックアップができませんでした\r\nファイル名の指定が必要"
+                            "です。");
     }
     if (c.code == 0x8018) {
       EXPECT_EQ(report, std::string("[失敗]") + kAt +
