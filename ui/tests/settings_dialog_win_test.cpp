@@ -1,10 +1,14 @@
 // The settings dialog under Wine: made from the real template, driven as a user drives it.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "ui/settings_dialog_ids.h"
 #include "ui/tests/dialog_win_test_support.h"
+
+// After <windows.h>, which it needs.
+#include <tlhelp32.h>
 
 namespace ui_win_test {
 namespace {
@@ -350,6 +354,57 @@ TEST(HelpTest, ClosingAHelpFileThatNeverOpenedIsHarmless) {
   // The real WinHelp where user32 still has it; nothing at all where it has not.
   ui::WindowsDialogControls().Help(nullptr, "C:\\nowhere\\KELVANE.HLP", ui::HelpCommand::kQuit);
   SUCCEED();
+}
+
+}  // namespace
+}  // namespace ui_win_test
+
+namespace ui_win_test {
+namespace {
+
+// The processes named explorer.exe, by id.
+std::vector<DWORD> ExplorerProcesses() {
+  std::vector<DWORD> ids;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32W entry = {};
+  entry.dwSize = sizeof(entry);
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
+    if (CompareStringOrdinal(entry.szExeFile, -1, L"explorer.exe", -1, TRUE) == CSTR_EQUAL)
+      ids.push_back(entry.th32ProcessID);
+  }
+  CloseHandle(snapshot);
+  return ids;
+}
+
+TEST_F(DialogWinTest, ExplorerButtonStartsAnExplorer) {
+  // The real controls this time.
+  ScopedControls real(&ui::WindowsDialogControls());
+  Open();
+  std::vector<DWORD> before = ExplorerProcesses();
+  Click(IDC_EXPLORER);
+  std::wstring started;
+  for (int i = 0; i < 100 && started.empty(); ++i) {
+    for (DWORD id : ExplorerProcesses()) {
+      if (std::find(before.begin(), before.end(), id) != before.end())
+        continue;
+      HANDLE process =
+          OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, id);
+      if (process == nullptr)
+        continue;
+      wchar_t image[MAX_PATH] = {};
+      DWORD size = MAX_PATH;
+      QueryFullProcessImageNameW(process, 0, image, &size);
+      started = image;
+      TerminateProcess(process, 0);  // the test's own Explorer
+      CloseHandle(process);
+    }
+    Sleep(100);
+  }
+  // Wine runs its own explorer for C:\windows\explorer.exe and names the image after it, so the
+  // full path the program asks for is checked by ExplorerTest; here, that one started.
+  EXPECT_FALSE(started.empty());
+  EXPECT_TRUE(user_.messages.empty());
 }
 
 }  // namespace
