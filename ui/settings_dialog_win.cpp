@@ -20,8 +20,12 @@ void HandleDrop(HWND dialog, HDROP drop) {
   if (length > 0 && DragQueryFileW(drop, 0, wide.data(), length + 1) == length) {
     POINT point = {};
     DragQueryPoint(drop, &point);
-    std::string path = platform::Cp932FromWide(wide.c_str(), static_cast<int>(length));
-    DropFile(dialog, path.c_str(), point.x, point.y);
+    // A name with a character that code page 932 lacks would come out with "?" in its place:
+    // the name of no folder the user dropped.
+    bool all_mapped = true;
+    std::string path = platform::Cp932FromWide(wide.c_str(), static_cast<int>(length), &all_mapped);
+    if (all_mapped)
+      DropFile(dialog, path.c_str(), point.x, point.y);
   }
   DragFinish(drop);
 }

@@ -272,6 +272,14 @@ TEST_F(DialogWinTest, DropsOnTheBandsWithRealHandles) {
   EXPECT_EQ(std::string(JobTable[0].Backup), expected_backup);
 }
 
+TEST_F(DialogWinTest, DropOfANameWithoutAShiftJisFormChangesNothing) {
+  std::wstring folder = scratch_.Make(L"caf\u00e9\u20ac\U0001F600");  // the emoji has none
+  Open();
+  Drop({folder}, 300, 95);
+  EXPECT_STREQ(JobTable[0].Backup, "");
+  EXPECT_EQ(Text(IDC_BACKUP), "");
+}
+
 TEST_F(DialogWinTest, JobRecordDroppedAnywhereLoadsIntoTheShownSlot) {
   std::wstring record = scratch_.File(
       L"週次.kvl", "Title0=週次\r\nComment0=控え\r\nHour0=07:05\r\nEvery0=1/0000000\r\n\r\n");
