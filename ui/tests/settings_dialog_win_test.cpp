@@ -261,10 +261,13 @@ TEST_F(DialogWinTest, DropsOnTheBandsWithRealHandles) {
   EXPECT_EQ(Text(IDC_STORE), proposed);
   EXPECT_EQ(Text(IDC_TITLE), "作業");
 
-  for (POINT p :
-       {POINT{300, 110}, POINT{300, 112}, POINT{90, 130}, POINT{630, 130}, POINT{300, 145}}) {
+  // On a bound or between the bands: neither band.
+  const POINT outside[] = {{300, 80},  {90, 95},  {630, 95},  {300, 110}, {300, 112},
+                           {300, 115}, {90, 130}, {630, 130}, {300, 145}};
+  for (POINT p : outside) {
     Drop({other}, p.x, p.y);
     EXPECT_EQ(std::string(JobTable[0].Store), proposed) << p.x << "," << p.y;
+    EXPECT_EQ(std::string(JobTable[0].Backup), expected_backup) << p.x << "," << p.y;
   }
   Drop({other}, 629, 116);
   EXPECT_EQ(std::string(JobTable[0].Store), Cp932(other));
@@ -310,18 +313,23 @@ TEST_F(DialogWinTest, OkChecksWritesTheSettingsAndHandsBack) {
 }
 
 TEST_F(DialogWinTest, CancelAndTheCloseBoxSaveWithoutChecksAndEndTheProgram) {
-  for (bool close_box : {false, true}) {
-    SCOPED_TRACE(close_box);
+  enum class Way { kButton, kCloseBox, kEscape };
+  for (Way way : {Way::kButton, Way::kCloseBox, Way::kEscape}) {
+    SCOPED_TRACE(static_cast<int>(way));
     ResetJobTable();
     CopyText(StartFolder, Cp932(scratch_.path()).c_str());
     CopyText(SettingsPath, Cp932(settings_).c_str());
     FillSlot(0);
     Open();
     Type(IDC_HOUR, L"77");
-    if (close_box)
+    if (way == Way::kCloseBox) {
       SendMessageW(dialog_, WM_CLOSE, 0, 0);  // the dialog manager posts IDCANCEL
-    else
+    } else if (way == Way::kEscape) {
+      MSG key = {Item(IDC_TITLE), WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}};
+      IsDialogMessageW(dialog_, &key);  // as the modal loop hands the key to the dialog manager
+    } else {
       Click(IDCANCEL);
+    }
     WPARAM quit_code = 99;
     ASSERT_TRUE(PumpMessages(&quit_code));
     EXPECT_EQ(quit_code, 0u);
