@@ -1,13 +1,14 @@
 // The entry function of kelvane.exe.
 
+#include "app/main_window.h"
 #include "app/startup.h"
-#include "jobs/job_table.h"
-#include "jobs/settings_file.h"
+
+#include <commctrl.h>  // after <windows.h>
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
-  InitSettingsPath();
-  ReadSettings(SettingsPath);
   Instance = instance;
-  ShowSplash();
-  return 0;
+  // The manifest asks for common controls 6; loading them now gives the dialogs their classes.
+  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+  return RunProgram();
 }
