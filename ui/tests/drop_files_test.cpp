@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "jobs/tests/jobs_test_support.h"
 #include "ui/tests/ui_test_support.h"
 
 namespace {
@@ -98,9 +97,8 @@ TEST_F(DropTest, PathLongerThanAFieldChangesNothing) {
 }
 
 TEST_F(DropTest, JobRecordLoadsIntoTheShownSlotWhereverItIsDropped) {
-  jobs_test::TempFolder folder;
-  std::string record = folder.File("daily.kvl");
-  jobs_test::WriteBytes(record, "Title0=daily\r\nBackup0=C:\\src\r\nHour0=07:05\r\n\r\n");
+  std::string record = "C:\\store\\daily.kvl";
+  files_.AddFile(record, "Title0=daily\r\nBackup0=C:\\src\r\nHour0=07:05\r\n\r\n");
   CurrentSlot = 4;
   ShowSlot(dialog_, 4);
   Drop(record, 5, 5);

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "jobs/settings_file.h"
-#include "jobs/tests/jobs_test_support.h"
 #include "ui/tests/ui_test_support.h"
 
 namespace {
@@ -441,11 +440,9 @@ class DialogCloseTest : public DialogTest {
  protected:
   void SetUp() override {
     DialogTest::SetUp();
-    target_ = folder_.File("Kelvane.ini");
     CopyText(SettingsPath, target_.c_str());
   }
-  jobs_test::TempFolder folder_;
-  std::string target_;
+  const std::string target_ = "C:\\work\\Kelvane.ini";
 };
 
 TEST_F(DialogCloseTest, OkChecksWritesAndHandsBackToTheScheduler) {
@@ -454,7 +451,7 @@ TEST_F(DialogCloseTest, OkChecksWritesAndHandsBackToTheScheduler) {
   Click(1);
   EXPECT_EQ(TickPaused, 0);
   EXPECT_EQ(DialogOpen, 0);
-  EXPECT_NE(jobs_test::ReadBytes(target_).find("Title1=daily\r\n"), std::string::npos);
+  EXPECT_NE(files_.Contents(target_).find("Title1=daily\r\n"), std::string::npos);
   EXPECT_FALSE(controls_.accepting_drops);
   ASSERT_EQ(controls_.help_calls.size(), 1u);
   EXPECT_EQ(controls_.help_calls[0].command, ui::HelpCommand::kQuit);
@@ -469,7 +466,7 @@ TEST_F(DialogCloseTest, OkWithAStoreThatCannotBeMadeStaysOpenAndWritesNothing) {
   Open();
   Click(1);
   EXPECT_EQ(LastMessage(), "Q:\\nowhereは存在しないか、または作れません");
-  EXPECT_EQ(jobs_test::ReadBytes(target_), "<missing>");
+  EXPECT_FALSE(files_.Exists(target_));
   EXPECT_TRUE(controls_.end_results.empty());
   EXPECT_EQ(TickPaused, 1);
 }
@@ -480,7 +477,7 @@ TEST_F(DialogCloseTest, CancelSavesWithoutChecksAndEndsTheProgram) {
   Type(IDC_HOUR, "77");
   Click(2);
   EXPECT_TRUE(user_.messages.empty());
-  EXPECT_NE(jobs_test::ReadBytes(target_).find("Hour1=77:30\r\n"), std::string::npos);
+  EXPECT_NE(files_.Contents(target_).find("Hour1=77:30\r\n"), std::string::npos);
   EXPECT_EQ(controls_.end_results, std::vector<int>{0});
   EXPECT_EQ(controls_.quit_codes, std::vector<int>{0});
   EXPECT_FALSE(controls_.accepting_drops);
