@@ -101,7 +101,9 @@ TEST_F(DialogWinTest, FolderTextLongerThanTheFieldIsRefusedAndNoFolderIsMade) {
   // Japanese text: within the 259-character limit, but twice as many bytes.
   std::wstring store = scratch_.path() + L"\\" + std::wstring(200, L'長');
   Type(IDC_STORE, store);
-  EXPECT_EQ(std::string(JobTable[0].Store).size(), 259u);
+  // Cut at 259 bytes, or at 258 where the 259th byte would split a character.
+  size_t cut = std::string(JobTable[0].Store).size();
+  EXPECT_TRUE(cut == 258u || cut == 259u) << cut;
   Click(IDC_NEXT);
   EXPECT_EQ(LastMessage(), kTooLong);
   Click(IDOK);
