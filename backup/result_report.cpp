@@ -149,7 +149,10 @@ void ComposeResult(int32_t code, int slot, char* text, int capacity) {
   }
 }
 
+int32_t ResultCode = kResultDone;
+
 void WriteResult(int32_t code, int slot, int32_t quiet) {
+  ResultCode = code;
   if (slot < 0 || slot >= SLOT_COUNT)
     return;
   char text[kReportCapacity];

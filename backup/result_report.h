@@ -26,6 +26,9 @@ constexpr int kReportAppendLimit = 768;
 constexpr int kReportPieceCapacity = 260 + 1 + 260;
 constexpr int kReportCapacity = kReportAppendLimit + kReportPieceCapacity + 1;
 
+// The outcome of the latest run that got past its hold check: the code its report gives.
+extern int32_t ResultCode;
+
 // The message for an archiver result code; "不明なエラーです" for every code without one.
 const char* ArchiverErrorText(int32_t code);
 

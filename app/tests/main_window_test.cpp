@@ -187,12 +187,14 @@ TEST_F(MainWindowTest, AFailedQuietRunFlashesUntilTheDialogOpens) {
     bool locked_file;
     int32_t archiver_result;
     bool flashes;
+    int32_t first_of_two = 0;  // non-zero: two patterns, the first call gives this
   };
   const Case cases[] = {
       {"done", true, false, 0, false},
       {"done, a locked file left out", true, true, 0, false},
       {"archiver error", true, false, 0x8012, true},
       {"source folder missing", false, false, 0, true},
+      {"first of two patterns failed", true, false, 0, true, 0x8025},
   };
   for (const Case& c : cases) {
     ResetJobTable();
@@ -206,6 +208,11 @@ TEST_F(MainWindowTest, AFailedQuietRunFlashesUntilTheDialogOpens) {
       files_.Lock("C:\\src\\held.txt");
     }
     archiver_.default_result = c.archiver_result;
+    archiver_.results.clear();
+    if (c.first_of_two != 0) {
+      CopyText(JobTable[0].WildName, "*.doc *.txt");
+      archiver_.results.push_back(c.first_of_two);
+    }
     clock_.Set(2026, 1, 5, 10, 0, 4);
     ScheduleTick();
     EXPECT_EQ(desktop_.flashing, c.flashes) << c.name;
