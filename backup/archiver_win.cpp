@@ -5,16 +5,16 @@
 
 #include <string>
 
+#include "archiver/dll/unlha32_api_win.h"
 #include "backup/archiver.h"
 #include "backup/archiver_binding.h"
 
 namespace {
 
-// The library's entry points as its callers declare them.
-using CommandFunction = int(WINAPI*)(HWND, LPCSTR, LPSTR, DWORD);
-using BusyFunction = BOOL(WINAPI*)(void);
-constexpr WORD kCommandOrdinal = 1;
-constexpr WORD kBusyOrdinal = 10;
+using unlha32::BusyFunction;
+using unlha32::CommandFunction;
+using unlha32::kBusyOrdinal;
+using unlha32::kCommandOrdinal;
 
 constexpr const char* kLibraryMissingText =
     "UNLHA32.DLLが見つからないか、読み込めません。kelvane.exeと同じフォルダにUNLHA32.DLLを置いて"

@@ -20,17 +20,15 @@
 #include <cwchar>
 #include <string>
 
+#include "platform/text_win.h"
+
 namespace {
 
 constexpr const wchar_t* kMainClass = L"KelvaneMainWClass";
 constexpr const wchar_t* kDialogCaption = L"Kelvane Ver1.21";
 
 void Print(const std::wstring& text) {
-  int length = WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr,
-                                   0, nullptr, nullptr);
-  std::string bytes(static_cast<size_t>(length), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), bytes.data(), length,
-                      nullptr, nullptr);
+  std::string bytes = platform::Utf8FromWide(text, platform::Invalid::kReplace);
   std::fwrite(bytes.data(), 1, bytes.size(), stdout);
   std::fputc('\n', stdout);
   std::fflush(stdout);
