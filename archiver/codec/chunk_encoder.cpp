@@ -30,20 +30,23 @@ struct Tuning {
   int nice_length;    // the match finder stops at a match this long
   int greedy_length;  // the optimal parse takes a match this long without looking inside
   int random_cost;    // 1/1024 bits per byte from which a segment is coded as literals
+  bool tree;          // the match finder keeps trees, not chains
 };
 
-// Measured on a 175 MB mixed tree, one thread: the optimal parse makes -lh5- 0.5 % smaller
-// than lazy matching. -lh7- with a tree depth of 32 is 22 KB smaller than with 16 for a sixth
-// more instructions; looking inside matches of 64 bytes and more gains 36 KB. Random-looking
-// segments (31 MB of the tree's 60 MB of .gz files) as literals cost 2 KB.
+// Measured on a 175 MB mixed tree, one thread. -lh5-: chains, whose positions cost two stores
+// to keep, beat trees for its small window; looking inside matches of 32 bytes and more
+// instead of 48 made it a fifth faster for 0.07 % in size. -lh7-: a tree depth of 32 is 22 KB
+// smaller than 16 for a sixth more instructions; looking inside matches of 64 bytes and more
+// gains 36 KB. Random-looking segments (31 MB of the tree's 60 MB of .gz files) as literals
+// cost 2 KB.
 Tuning TuningFor(Method method) {
   switch (method) {
     case Method::kLh5:
-      return Tuning{15, 8, 96, 48, 8177};
+      return Tuning{15, 12, 96, 32, 8177, false};
     case Method::kLh6:
-      return Tuning{16, 16, 96, 64, 8177};
+      return Tuning{16, 16, 96, 64, 8177, true};
     default:
-      return Tuning{16, 32, 256, 128, 8177};
+      return Tuning{16, 16, 256, 128, 8177, true};
   }
 }
 
@@ -115,7 +118,8 @@ bool Setup(State& s, Method method) {
     s.step = Allocate<uint32_t>(kSegment + 1, ok);
   }
   if (ok) {
-    ok = s.finder.Init(s.window, s.tuning.hash_bits, s.tuning.depth, s.tuning.nice_length);
+    ok = s.finder.Init(s.window, s.tuning.hash_bits, s.tuning.depth, s.tuning.nice_length,
+                       s.tuning.tree);
   }
   return ok;
 }

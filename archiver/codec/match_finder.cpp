@@ -31,9 +31,19 @@ inline int CommonLength(const uint8_t* a, const uint8_t* b, int limit) {
   return n;
 }
 
+inline uint32_t Load32(const uint8_t* p) {
+  uint32_t v;
+  std::memcpy(&v, p, 4);
+  return v;
+}
+
+// Once a chain search has found a match this long, a quarter of its budget is left for longer.
+constexpr int kGoodLength = 32;
+
 }  // namespace
 
-bool MatchFinder::Init(unsigned window, int hash_bits, int depth, int nice_length) {
+bool MatchFinder::Init(unsigned window, int hash_bits, int depth, int nice_length, bool tree) {
+  tree_ = tree;
   hash_size_ = 1u << hash_bits;
   hash_shift_ = 32 - hash_bits;
   window_ = window;
@@ -44,6 +54,52 @@ bool MatchFinder::Init(unsigned window, int hash_bits, int depth, int nice_lengt
   nodes_.reset(new (std::nothrow) uint32_t[size_t{2} * window]);
   head3_.reset(new (std::nothrow) uint32_t[1u << kHash3Bits]);
   return head_ && nodes_ && head3_;  // Encode clears them before each chunk
+}
+
+template <typename OnMatch>
+void MatchFinder::ChainSearch(const uint8_t* buf, uint32_t pos, int max_len, OnMatch&& on_match) {
+  const uint8_t* cur = buf + pos;
+  uint32_t h = Hash4(cur);
+  uint32_t h3 = Hash3(cur);
+  uint32_t cand = head_[h];
+  uint32_t cand3 = head3_[h3];
+  nodes_[pos & window_mask_] = cand;
+  head_[h] = pos;
+  head3_[h3] = pos;
+  if (max_len < kMinMatch)
+    return;
+  int best = kMinMatch - 1;
+  // The latest position with the same three bytes: the nearest 3-byte match, which the
+  // 4-byte chains would miss.
+  if (cand3 < pos && pos - cand3 < window_ && cand3 != cand) {
+    const uint8_t* c = buf + cand3;
+    if (c[0] == cur[0] && c[1] == cur[1] && c[2] == cur[2]) {
+      best = CommonLength(c, cur, max_len);
+      on_match(best, pos - cand3 - 1);
+      if (best >= nice_length_ || best >= max_len)
+        return;
+    }
+  }
+  uint32_t head4 = max_len >= 4 ? Load32(cur) : 0;
+  int chain = depth_;
+  while (chain-- > 0 && cand < pos && pos - cand < window_) {
+    const uint8_t* c = buf + cand;
+    if (c[best] == cur[best] && (max_len < 4 || Load32(c) == head4)) {
+      int len = CommonLength(c, cur, max_len);
+      if (len > best) {
+        best = len;
+        on_match(len, pos - cand - 1);
+        if (len >= nice_length_ || len >= max_len)
+          return;
+        if (len >= kGoodLength && chain > depth_ / 4)
+          chain = depth_ / 4;
+      }
+    }
+    uint32_t next = nodes_[cand & window_mask_];
+    if (next >= cand)
+      break;
+    cand = next;
+  }
 }
 
 template <bool kReport, typename OnMatch>
@@ -132,7 +188,7 @@ void MatchFinder::Walk(const uint8_t* buf, uint32_t pos, int max_len, int tree_l
 int MatchFinder::FindAll(const uint8_t* buf, uint32_t pos, int max_len, int tree_len, LzMatch* out,
                          int max_out) {
   int count = 0;
-  Walk<true>(buf, pos, max_len, tree_len, [&](int len, uint32_t offset) {
+  auto on_match = [&](int len, uint32_t offset) {
     LzMatch m{static_cast<uint16_t>(len), static_cast<uint16_t>(offset)};
     if (count < max_out) {
       out[count++] = m;
@@ -142,11 +198,24 @@ int MatchFinder::FindAll(const uint8_t* buf, uint32_t pos, int max_len, int tree
         out[k - 1] = out[k];
       out[max_out - 1] = m;
     }
-  });
+  };
+  if (tree_) {
+    Walk<true>(buf, pos, max_len, tree_len, on_match);
+  } else {
+    ChainSearch(buf, pos, max_len, on_match);
+  }
   return count;
 }
 
 void MatchFinder::Insert(const uint8_t* buf, uint32_t pos, int tree_len) {
+  if (!tree_) {
+    const uint8_t* cur = buf + pos;
+    uint32_t h = Hash4(cur);
+    nodes_[pos & window_mask_] = head_[h];
+    head_[h] = pos;
+    head3_[Hash3(cur)] = pos;
+    return;
+  }
   Walk<false>(buf, pos, 0, tree_len, [](int, uint32_t) {});
 }
 

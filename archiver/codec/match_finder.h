@@ -25,7 +25,9 @@ class MatchFinder {
  public:
   // window is a power of two; depth bounds the nodes one walk visits, and nice_length the bytes
   // the tree orders by (and the match that ends a walk). False when memory is short.
-  bool Init(unsigned window, int hash_bits, int depth, int nice_length);
+  // With tree false the positions of a hash form a chain instead, newest first, which costs
+  // less to keep for a small window: depth then bounds the candidates a search compares.
+  bool Init(unsigned window, int hash_bits, int depth, int nice_length, bool tree);
 
   // Bytes that must be readable at a position before it is searched or inserted.
   static constexpr uint32_t kHashBytes = 4;
@@ -48,8 +50,12 @@ class MatchFinder {
     uint32_t old = head_[h];
     head_[h] = pos;
     head3_[Hash3(cur)] = pos;
-    nodes_[2 * (pos & window_mask_)] = kNone;
-    nodes_[2 * (pos & window_mask_) + 1] = kNone;
+    if (tree_) {
+      nodes_[2 * (pos & window_mask_)] = kNone;
+      nodes_[2 * (pos & window_mask_) + 1] = kNone;
+    } else {
+      nodes_[pos & window_mask_] = old;
+    }
     return old < pos && pos - old < window_ && std::memcmp(buf + old, cur, 4) == 0;
   }
 
@@ -69,17 +75,21 @@ class MatchFinder {
     return (v * 2246822519u) >> (32 - kHash3Bits);
   }
   // Walks the tree from its root and hangs pos there; on_match sees each longer match.
+  template <typename OnMatch>
+  void ChainSearch(const uint8_t* buf, uint32_t pos, int max_len, OnMatch&& on_match);
   template <bool kReport, typename OnMatch>
   void Walk(const uint8_t* buf, uint32_t pos, int max_len, int tree_len, OnMatch&& on_match);
 
-  std::unique_ptr<uint32_t[]> head_;   // root of each 4-byte hash's tree
-  std::unique_ptr<uint32_t[]> nodes_;  // per window slot: the smaller, then the greater subtree
+  std::unique_ptr<uint32_t[]> head_;  // root of each 4-byte hash's tree
+  // Per window slot: the smaller, then the greater subtree; or the next older of the chain.
+  std::unique_ptr<uint32_t[]> nodes_;
   std::unique_ptr<uint32_t[]> head3_;
   uint32_t hash_size_ = 0;
   int hash_shift_ = 32;
   uint32_t window_ = 0;
   uint32_t window_mask_ = 0;
   int depth_ = 0;
+  bool tree_ = true;
   int nice_length_ = kMaxMatch;
 };
 
