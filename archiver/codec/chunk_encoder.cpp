@@ -37,8 +37,8 @@ struct Tuning {
 // to keep, beat trees for its small window; looking inside matches of 32 bytes and more
 // instead of 48 made it a fifth faster for 0.07 % in size. -lh7-: a tree depth of 32 is 22 KB
 // smaller than 16 for a sixth more instructions; looking inside matches of 80 bytes and more
-// instead of 128 costs 17 KB and saves 2.5 %. Random-looking segments (31 MB of the tree's 60 MB of .gz files) as literals
-// cost 2 KB.
+// instead of 128 costs 17 KB and saves 2.5 %. Random-looking segments (31 MB of the tree's 60 MB of
+// .gz files) as literals cost 2 KB.
 Tuning TuningFor(Method method) {
   switch (method) {
     case Method::kLh5:
@@ -46,7 +46,7 @@ Tuning TuningFor(Method method) {
     case Method::kLh6:
       return Tuning{16, 16, 96, 64, 8177, true};
     default:
-      return Tuning{16, 16, 256, 80, 8177, true};
+      return Tuning{15, 16, 256, 80, 8177, true};
   }
 }
 

@@ -152,12 +152,14 @@ void MatchFinder::Walk(const uint8_t* buf, uint32_t pos, int max_len, int tree_l
       return;
     }
     const uint8_t* c = buf + cand;
-    int len = std::min(len_smaller, len_greater);
-    len += CommonLength(c + len, cur + len, limit - len);
+    const int known = std::min(len_smaller, len_greater);
+    int len = known + CommonLength(c + known, cur + known, limit - known);
     if constexpr (kReport) {
       if (len > best && best < max_len) {
-        // Counted again from the first byte: the skip above is exact only in a perfect tree.
-        int real = CommonLength(c, cur, max_len);
+        // The bytes skipped above are checked before the match counts: the skip is exact only
+        // in a perfect tree.
+        int real = CommonLength(c, cur, known) == known ? std::min(len, max_len)
+                                                        : CommonLength(c, cur, max_len);
         if (real > best) {
           best = real;
           on_match(real, pos - cand - 1);
