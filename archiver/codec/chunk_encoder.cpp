@@ -26,7 +26,7 @@ constexpr uint32_t kRandomRepeats = 2;
 
 struct Tuning {
   int hash_bits;
-  int depth;          // nodes of the match finder's tree one search visits
+  int depth;          // tree nodes, or chain entries, that one search of the finder visits
   int nice_length;    // the match finder stops at a match this long
   int greedy_length;  // the optimal parse takes a match this long without looking inside
   int random_cost;    // 1/1024 bits per byte from which a segment is coded as literals

@@ -2,9 +2,10 @@
 // Binary-tree match finder over the encoder's window buffer. The positions with the same 4-byte
 // hash form a binary search tree ordered by the bytes that follow them, newest at the root, so
 // one walk from the root meets the nearest candidates of every length in turn and re-sorts the
-// tree around the new position on the way. The latest position of each 3-byte hash adds the
-// short matches. Positions are indices into the caller's buffer; the caller starts each chunk
-// with Clear. Every candidate is compared byte by byte, so an imperfect tree costs matches,
+// tree around the new position on the way. For a small window, chains of the positions of
+// each hash, newest first, can take the trees' place. The latest position of each 3-byte hash
+// adds the short matches. Positions are indices into the caller's buffer; the caller starts each
+// chunk with Clear. Every candidate is compared byte by byte, so an imperfect tree costs matches,
 // never output.
 
 #include <cstdint>
