@@ -35,18 +35,18 @@ struct Tuning {
 
 // Measured on a 175 MB mixed tree, one thread. -lh5-: chains, whose positions cost two stores
 // to keep, beat trees for its small window; looking inside matches of 32 bytes and more
-// instead of 48 made it a fifth faster for 0.07 % in size. -lh7-: a tree depth of 32 is 22 KB
-// smaller than 16 for a sixth more instructions; looking inside matches of 80 bytes and more
-// instead of 128 costs 17 KB and saves 2.5 %. Random-looking segments (31 MB of the tree's 60 MB of
-// .gz files) as literals cost 2 KB.
+// instead of 48 made it a fifth faster for 0.07 % in size. -lh7-: each step of tree depth
+// from 10 to 16 is 10 to 20 KB smaller for 2 % more instructions; looking inside matches of
+// 80 bytes and more instead of 128 costs 17 KB and saves 2.5 %. Random-looking segments (31 MB
+// of the tree's 60 MB of .gz files) as literals cost 2 KB.
 Tuning TuningFor(Method method) {
   switch (method) {
     case Method::kLh5:
-      return Tuning{15, 12, 96, 32, 8177, false};
+      return Tuning{15, 10, 96, 32, 8177, false};
     case Method::kLh6:
       return Tuning{16, 16, 96, 64, 8177, true};
     default:
-      return Tuning{15, 16, 256, 80, 8177, true};
+      return Tuning{15, 11, 256, 80, 8177, true};
   }
 }
 
@@ -292,7 +292,24 @@ void ParseOptimal(State& s, uint32_t begin, uint32_t end) {
   } else if (s.have_last) {
     ModelFromFrequencies(s.last_c_freq, s.last_p_freq, s.num_p, model);
   } else {
+    // The chunk's first segment has no statistics to go by: the path under guessed costs
+    // gives them, and a second path under those is the one taken. Only the path is run again,
+    // not the search.
     DefaultModel(s.num_p, model);
+    ShortestPath(s, begin, end, model);
+    ReversePath(s, n);
+    uint32_t c_freq[kNumC] = {};
+    uint32_t p_freq[kMaxNumP] = {};
+    for (uint32_t i = 0; i < n; i += StepLength(s.step[i])) {
+      uint32_t len = StepLength(s.step[i]);
+      if (len == 1) {
+        ++c_freq[s.buf[begin + i]];
+      } else {
+        ++c_freq[len + 253];
+        ++p_freq[PositionSlot(StepOffset(s.step[i]))];
+      }
+    }
+    ModelFromFrequencies(c_freq, p_freq, s.num_p, model);
   }
   ShortestPath(s, begin, end, model);
   ReversePath(s, n);
