@@ -101,6 +101,7 @@ struct WriterState {
   uint64_t high = 0;  // the furthest byte ever written, for the final truncation
   std::vector<std::string> skipped;
   bool finished = false;
+  std::unique_ptr<LhEncoder> head_encoder;  // for the members it compresses itself
 
   // Records an error; a later fatal error replaces a left-out file, nothing replaces a fatal one.
   void SetError(int code, bool fatal) {
@@ -219,7 +220,7 @@ class DirectOutput : public JobOutput {
   uint64_t data_start_;
 };
 
-JobContext ContextFor(State& s, const Entry& e) {
+JobContext ContextFor(State& s, const Entry& e, std::unique_ptr<LhEncoder>* encoder) {
   JobContext c;
   c.member = &e.member;
   c.open = &e.open;
@@ -227,6 +228,7 @@ JobContext ContextFor(State& s, const Entry& e) {
   c.encoder_threads = s.encoder_threads;
   c.progress = s.progress;
   c.stopped = [&s] { return s.Stopped(); };
+  c.encoder = encoder;
   return c;
 }
 
@@ -243,6 +245,7 @@ Entry* ClaimLocked(State& s) {
 }
 
 void WorkerLoop(State& s) {
+  std::unique_ptr<LhEncoder> encoder;  // this worker's, for every member it compresses
   std::unique_lock<Mutex> lock(s.mutex);
   for (;;) {
     Entry* e = ClaimLocked(s);
@@ -254,7 +257,7 @@ void WorkerLoop(State& s) {
     }
     lock.unlock();
     SpoolOutput out(s, *e);
-    JobResult r = RunFileJob(ContextFor(s, *e), out);
+    JobResult r = RunFileJob(ContextFor(s, *e, &encoder), out);
     lock.lock();
     if (r.status == JobStatus::kDone) {
       e->result = r;
@@ -300,7 +303,7 @@ void CompressAtHead(State& s, Entry& e) {
     return;
   DirectOutput out(s, s.pos);
   uint64_t data_start = s.pos;
-  e.result = RunFileJob(ContextFor(s, e), out);
+  e.result = RunFileJob(ContextFor(s, e, &s.head_encoder), out);
   if (e.result.status != JobStatus::kDone) {
     HandleFailed(s, e, header_at, true);
     return;
