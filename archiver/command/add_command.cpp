@@ -356,11 +356,7 @@ class OldIndex {
 };
 
 bool Readable(FileSystem& fs, const std::string& path) {
-  FILE* f = fs.Open(path, "rb");
-  if (f == nullptr)
-    return false;
-  std::fclose(f);
-  return true;
+  return fs.CanRead(path);
 }
 
 // Decides for each candidate whether it is added, replaces its stored copy, or leaves it alone.
