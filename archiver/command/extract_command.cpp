@@ -505,6 +505,85 @@ int RunListCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOption
   return code;
 }
 
+namespace {
+
+// Whether a member's code ends the test: a broken member does not, the archive failing does.
+bool EndsTest(int code) {
+  return code != kOk && code != kErrorChecksum && code != kErrorHuffman;
+}
+
+// What one member (or the archive itself) leaves to report; filled on the reading thread or by
+// the worker that decodes the member, read only once the workers are done with it.
+struct TestOutcome {
+  std::string name;     // what an error is reported under
+  bool member = false;  // a tested member, not an error of the archive
+  int code = kOk;
+};
+
+struct Testing {
+  FileSystem& fs;
+  std::string& output;
+  DecodePool& pool;
+  int first_error = kOk;
+  unsigned tested = 0;
+  bool ended = false;  // an outcome that ends the test was reported: the later ones are dropped
+  std::deque<TestOutcome> outcomes;  // not reported yet, in archive order
+
+  // Workers may still write into outcomes when a throw leaves the loop early.
+  ~Testing() { pool.Wait(); }
+  TestOutcome& Add() {
+    if (outcomes.size() >= kOutcomesHeld)
+      Report();
+    outcomes.emplace_back();
+    return outcomes.back();
+  }
+  // Reports as the test on one thread would have: in order, up to the first ending error.
+  void Report() {
+    pool.Wait();
+    for (const TestOutcome& o : outcomes) {
+      if (ended)
+        break;
+      tested += o.member ? 1 : 0;
+      if (o.code != kOk) {
+        AppendError(output, o.name, o.code);
+        if (first_error == kOk)
+          first_error = o.code;
+      }
+      ended = EndsTest(o.code);
+    }
+    outcomes.clear();
+  }
+};
+
+// Checks one member's CRC: on a worker when it is small enough, or here, streamed. Returns
+// false when the member's outcome is known now and ends the test.
+bool TestMember(Testing& t, ArchiveReader& reader, const MemberHeader& m) {
+  TestOutcome& o = t.Add();
+  o.name = DisplayPath(t.fs, m);
+  o.member = true;
+  if (!t.pool.parallel() || m.compressed_size > kParallelMember) {
+    NullSink sink;
+    o.code = reader.Extract(m, sink);
+    return !EndsTest(o.code);
+  }
+  auto packed = std::make_shared<PackedMember>();
+  o.code = ReadPackedMember(reader, m, *packed);
+  if (o.code != kOk)
+    return !EndsTest(o.code);
+  TestOutcome* outcome = &o;
+  t.pool.Submit(packed->raw.size(), [packed, outcome]() {
+    try {
+      NullSink sink;
+      outcome->code = DecodePackedMember(*packed, sink);
+    } catch (...) {
+      outcome->code = kErrorMemory;
+    }
+  });
+  return true;
+}
+
+}  // namespace
+
 int RunTestCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
                    std::string& output) {
   FILE* file = OpenArchive(fs, cmd.archive, options.progress);
@@ -513,29 +592,34 @@ int RunTestCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOption
   ArchiveReader reader(file);
   int first_error = kOk;
   unsigned tested = 0;
-  for (;;) {
-    if (options.progress != nullptr && options.progress->cancel) {
-      if (first_error == kOk)
-        first_error = kErrorCancelled;
-      break;
+  {
+    DecodePool pool(options.threads);
+    Testing t{fs, output, pool, kOk, 0, false, {}};
+    for (;;) {
+      if (options.progress != nullptr && options.progress->cancel) {
+        t.Report();
+        if (t.first_error == kOk)
+          t.first_error = kErrorCancelled;
+        break;
+      }
+      MemberHeader m;
+      bool end = false;
+      int code = reader.Next(m, end);
+      bool go_on = !end && !EndsTest(code);
+      if (code == kOk && !end && !m.is_directory && !m.is_symlink) {
+        go_on = TestMember(t, reader, m);
+        Advance(options.progress, fs, m);
+      } else if (code != kOk) {
+        TestOutcome& o = t.Add();
+        o.name = cmd.archive;
+        o.code = code;
+      }
+      if (!go_on || t.ended)
+        break;
     }
-    MemberHeader m;
-    bool end = false;
-    int code = reader.Next(m, end);
-    if (code == kOk && !end && !m.is_directory && !m.is_symlink) {
-      NullSink sink;
-      code = reader.Extract(m, sink);
-      if (code != kOk)
-        AppendError(output, DisplayPath(fs, m), code);
-      ++tested;
-      Advance(options.progress, fs, m);
-    } else if (code != kOk) {
-      AppendError(output, cmd.archive, code);
-    }
-    if (code != kOk && first_error == kOk)
-      first_error = code;
-    if (end || (code != kOk && code != kErrorChecksum && code != kErrorHuffman))
-      break;
+    t.Report();
+    first_error = t.first_error;
+    tested = t.tested;
   }
   std::fclose(file);
   char summary[64];
