@@ -368,6 +368,17 @@ TEST_F(DialogWinTest, CancelAndTheCloseBoxSaveWithoutChecksAndEndTheProgram) {
   }
 }
 
+TEST_F(DialogWinTest, TheNarrowTimeFieldsGiveTheirWholeWidthToTheDigits) {
+  Open();
+  // 12 dialog units hold two digits only without the margins a Japanese font brings: with them
+  // "30" showed as "3(".
+  for (int id : {IDC_HOUR, IDC_MINUTE}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(SendMessageW(Item(id), EM_GETMARGINS, 0, 0), 0);
+  }
+  EXPECT_NE(SendMessageW(Item(IDC_TITLE), EM_GETMARGINS, 0, 0), 0);  // the others keep theirs
+}
+
 TEST_F(DialogWinTest, ExplorerAndHelpButtons) {
   Open();
   Click(IDC_EXPLORER);
