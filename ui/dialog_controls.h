@@ -20,8 +20,6 @@ class DialogControls {
   // Copies the control's whole text into buffer, cut to capacity - 1 bytes and terminated, and
   // returns the length in bytes of the whole text, so that a caller sees when it was cut.
   virtual int GetText(WindowHandle dialog, int id, char* buffer, int capacity) = 0;
-  // Keeps the user from typing more than characters characters into an edit control.
-  virtual void LimitText(WindowHandle dialog, int id, int characters) = 0;
   virtual void SetCheck(WindowHandle dialog, int id, bool checked) = 0;
   virtual void Enable(WindowHandle dialog, int id, bool enabled) = 0;
 

@@ -13,7 +13,6 @@ class NoControls final : public DialogControls {
       buffer[0] = 0;
     return 0;
   }
-  void LimitText(WindowHandle, int, int) override {}
   void SetCheck(WindowHandle, int, bool) override {}
   void Enable(WindowHandle, int, bool) override {}
   void AddEntry(WindowHandle, int, const char*) override {}

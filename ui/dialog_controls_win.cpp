@@ -42,10 +42,6 @@ class WindowsControls final : public DialogControls {
     return static_cast<int>(whole.size());
   }
 
-  void LimitText(WindowHandle dialog, int id, int characters) override {
-    SendDlgItemMessageW(dialog, id, EM_SETLIMITTEXT, static_cast<WPARAM>(characters), 0);
-  }
-
   void SetCheck(WindowHandle dialog, int id, bool checked) override {
     CheckDlgButton(dialog, id, checked ? BST_CHECKED : BST_UNCHECKED);
   }

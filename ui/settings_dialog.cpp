@@ -93,10 +93,6 @@ void InitSettingsDialog(WindowHandle dialog) {
   for (int i = 0; i < SLOT_COUNT; ++i)
     Controls().AddEntry(dialog, IDC_SLOT_LIST, kSlotLabels[i]);
   Controls().SelectEntry(dialog, IDC_SLOT_LIST, CurrentSlot);
-  // The folder fields hold what fits a path; the byte test of the field commands catches the
-  // rest (a character of Japanese text takes two bytes).
-  Controls().LimitText(dialog, IDC_BACKUP, TEXT_CAPACITY - 1);
-  Controls().LimitText(dialog, IDC_STORE, TEXT_CAPACITY - 1);
   ShowSlot(dialog, CurrentSlot);
   Controls().AcceptDrops(dialog, true);
 }

@@ -9,6 +9,7 @@
 
 #include "platform/win_text.h"
 #include "ui/settings_dialog.h"
+#include "ui/settings_dialog_ids.h"
 
 namespace {
 
@@ -30,11 +31,20 @@ void HandleDrop(HWND dialog, HDROP drop) {
   DragFinish(drop);
 }
 
+// The hour and minute fields are 12 dialog units wide: with the margins the edit control takes
+// from a Japanese font, two digits would not fit and would show cut.
+void ShowTimeFieldsWhole(HWND dialog) {
+  for (int id : {IDC_HOUR, IDC_MINUTE})
+    SendDlgItemMessageW(dialog, id, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN,
+                        MAKELPARAM(0, 0));
+}
+
 }  // namespace
 
 INT_PTR CALLBACK SettingsDialogProc(HWND dialog, UINT message, WPARAM wparam, LPARAM) noexcept {
   switch (message) {
     case WM_INITDIALOG:
+      ShowTimeFieldsWhole(dialog);
       InitSettingsDialog(dialog);
       return TRUE;
     case WM_COMMAND:

@@ -128,6 +128,40 @@ TEST(Resources, ManifestAsksForCommonControlsSixWithoutElevation) {
   EXPECT_NE(text.find("8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"), std::string::npos);  // 10 and 11
 }
 
+HWND splash_seen = nullptr;
+
+bool FailToStartTimer(HWND dialog) {
+  splash_seen = dialog;
+  return false;
+}
+
+bool RecordAndStartTimer(HWND dialog) {
+  splash_seen = dialog;
+  return SetTimer(dialog, 203, 2000, nullptr) != 0;
+}
+
+TEST(Splash, WithoutItsTimerClosesAtOnce) {
+  Instance = GetModuleHandleW(nullptr);
+  splash_seen = nullptr;
+  SplashTimerStarter previous = UseSplashTimerStarter(FailToStartTimer);
+  // A splash that waited for a message of a timer never made would stand until the test's time
+  // limit.
+  EXPECT_EQ(DialogBoxParamW(Instance, kSplashDialog, nullptr, SplashProc, 0), 0);
+  UseSplashTimerStarter(previous);
+  EXPECT_NE(splash_seen, nullptr);
+  EXPECT_FALSE(IsWindow(splash_seen));
+}
+
+TEST(Splash, StartsTimer203OnItselfWhenItOpens) {
+  Instance = GetModuleHandleW(nullptr);
+  splash_seen = nullptr;
+  SplashTimerStarter previous = UseSplashTimerStarter(RecordAndStartTimer);
+  EXPECT_EQ(DialogBoxParamW(Instance, kSplashDialog, nullptr, SplashProc, 0), 0);
+  UseSplashTimerStarter(previous);
+  EXPECT_NE(splash_seen, nullptr);
+  EXPECT_FALSE(IsWindow(splash_seen));  // closed by the timer's message
+}
+
 TEST(Splash, ClosesByItselfWithResultZero) {
   Instance = GetModuleHandleW(nullptr);
   // The splash ends through its own timer; a hang would be caught by the test's time limit.

@@ -38,7 +38,6 @@ class RecordingControls final : public ui::DialogControls {
   int GetText(WindowHandle d, int id, char* buffer, int capacity) override {
     return real.GetText(d, id, buffer, capacity);
   }
-  void LimitText(WindowHandle d, int id, int n) override { real.LimitText(d, id, n); }
   void SetCheck(WindowHandle d, int id, bool on) override { real.SetCheck(d, id, on); }
   void Enable(WindowHandle d, int id, bool on) override { real.Enable(d, id, on); }
   void AddEntry(WindowHandle d, int id, const char* text) override { real.AddEntry(d, id, text); }

@@ -29,7 +29,6 @@ class FakeControls final : public ui::DialogControls {
     CopyText(buffer, capacity, text.c_str());
     return static_cast<int>(text.size());
   }
-  void LimitText(WindowHandle, int id, int characters) override { limits[id] = characters; }
   void SetCheck(WindowHandle, int id, bool checked) override { checks[id] = checked; }
   void Enable(WindowHandle, int id, bool is_enabled) override { enabled[id] = is_enabled; }
   void AddEntry(WindowHandle, int, const char* text) override { entries.push_back(text); }
@@ -57,7 +56,6 @@ class FakeControls final : public ui::DialogControls {
   std::map<int, std::string> texts;
   std::map<int, bool> checks;
   std::map<int, bool> enabled;
-  std::map<int, int> limits;
   std::vector<std::string> entries;
   int selected = -1;
   bool accepting_drops = false;

@@ -31,8 +31,6 @@ TEST_F(DialogTest, OpeningPausesTheScheduleFillsTheListAndShowsTheSlot) {
   EXPECT_EQ(controls_.texts[IDC_WILDNAME], "*.*");
   EXPECT_EQ(Slot(5).Done, 0);  // showing a slot runs its field commands
   EXPECT_TRUE(controls_.accepting_drops);
-  EXPECT_EQ(controls_.limits[IDC_BACKUP], 259);
-  EXPECT_EQ(controls_.limits[IDC_STORE], 259);
 }
 
 TEST_F(DialogTest, ShowSlotSetsFlagsRadiosAndDayBoxes) {

@@ -37,8 +37,10 @@ TEST_F(DialogWinTest, OpeningFillsTheListShowsTheSlotAndTakesDrops) {
   EXPECT_EQ(Text(IDC_WILDNAME), "*.*");
   EXPECT_EQ(JobTable[5].Done, 0);
   EXPECT_NE(GetWindowLongW(dialog_, GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
-  EXPECT_EQ(SendMessageW(Item(IDC_BACKUP), EM_GETLIMITTEXT, 0, 0), 259);
-  EXPECT_EQ(SendMessageW(Item(IDC_STORE), EM_GETLIMITTEXT, 0, 0), 259);
+  // The edit controls set no length limit of their own: the fields' buffers cut, and a cut folder
+  // is refused.
+  for (int id : {IDC_BACKUP, IDC_STORE, IDC_TITLE, IDC_COMMENT, IDC_WILDNAME, IDC_HOUR, IDC_MINUTE})
+    EXPECT_GT(SendMessageW(Item(id), EM_GETLIMITTEXT, 0, 0), 259) << id;
   EXPECT_EQ(GetFocus(), list);  // the first tab stop
 }
 
@@ -117,6 +119,27 @@ TEST_F(DialogWinTest, FolderTextLongerThanTheFieldIsRefusedAndNoFolderIsMade) {
   for (const auto& entry : std::filesystem::directory_iterator(scratch_.path()))
     made.push_back(entry.path().filename().wstring());
   EXPECT_EQ(made.size(), 2u);  // only the two folders of FillSlot
+}
+
+TEST_F(DialogWinTest, FolderPastedLongerThanTheFieldStaysWholeInTheControlAndIsRefused) {
+  FillSlot(0);
+  Open();
+  // A paste goes through EM_REPLACESEL, which a length limit on the control would cut silently
+  // into the name of another folder. The control takes it whole; the field is cut and refused.
+  std::wstring store = scratch_.path() + L"\\" + std::wstring(300, L'a');
+  SendMessageW(Item(IDC_STORE), EM_SETSEL, 0, -1);
+  SendMessageW(Item(IDC_STORE), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(store.c_str()));
+  EXPECT_EQ(Text(IDC_STORE), Cp932(store));
+  EXPECT_EQ(std::string(JobTable[0].Store).size(), 259u);
+  Click(IDC_NEXT);
+  EXPECT_EQ(LastMessage(), kTooLong);
+  EXPECT_EQ(CurrentSlot, 0);
+  size_t entries = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(scratch_.path())) {
+    (void)entry;
+    ++entries;
+  }
+  EXPECT_EQ(entries, 2u);  // only the two folders of FillSlot
 }
 
 TEST_F(DialogWinTest, ClearLeavesTimeScheduleUpdateAndMondayToSaturday) {
@@ -343,6 +366,17 @@ TEST_F(DialogWinTest, CancelAndTheCloseBoxSaveWithoutChecksAndEndTheProgram) {
     dialog_ = nullptr;
     DeleteFileW(settings_.c_str());
   }
+}
+
+TEST_F(DialogWinTest, TheNarrowTimeFieldsGiveTheirWholeWidthToTheDigits) {
+  Open();
+  // 12 dialog units hold two digits only without the margins a Japanese font brings: with them
+  // "30" showed as "3(".
+  for (int id : {IDC_HOUR, IDC_MINUTE}) {
+    SCOPED_TRACE(id);
+    EXPECT_EQ(SendMessageW(Item(id), EM_GETMARGINS, 0, 0), 0);
+  }
+  EXPECT_NE(SendMessageW(Item(IDC_TITLE), EM_GETMARGINS, 0, 0), 0);  // the others keep theirs
 }
 
 TEST_F(DialogWinTest, ExplorerAndHelpButtons) {
