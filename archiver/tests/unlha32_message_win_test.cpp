@@ -47,6 +47,20 @@ BOOL CALLBACK FindActivity(HWND child, LPARAM) {
   return TRUE;
 }
 
+// This process's progress window, if one is up. Other test programs under the same Wine desktop
+// show progress windows of the same class at the same time, so the class alone is not enough.
+HWND OwnProgressWindow() {
+  HWND window = nullptr;
+  while ((window = FindWindowExW(nullptr, window, unlha32::kProgressClass, nullptr)) != nullptr) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == GetCurrentProcessId()) {
+      return window;
+    }
+  }
+  return nullptr;
+}
+
 void OnTimer(HWND owner) {
   ULONGLONG now = GetTickCount64();
   if (g_seen.ticks++ == 0) {
@@ -65,7 +79,7 @@ void OnTimer(HWND owner) {
     PostQuitMessage(7);
     g_seen.quit_posted = true;
   }
-  HWND progress = FindWindowW(unlha32::kProgressClass, nullptr);
+  HWND progress = OwnProgressWindow();
   if (progress != nullptr && IsWindowVisible(progress)) {
     g_seen.progress_seen = true;
     g_seen.progress_owned = GetWindow(progress, GW_OWNER) == owner;
@@ -136,7 +150,7 @@ TEST_F(ArchiverMessageTest, TimersFireWhileBusyAndTheProgressWindowComesAndGoes)
   WriteLargeTree();
   ASSERT_EQ(Backup(owner_), 0);
   EXPECT_EQ(LoadArchiver().busy(), FALSE);
-  EXPECT_EQ(FindWindowW(unlha32::kProgressClass, nullptr), nullptr);
+  EXPECT_EQ(OwnProgressWindow(), nullptr);
   ASSERT_GT(g_seen.ticks, 0) << "no timer message during the command";
   EXPECT_EQ(g_seen.busy_ticks, g_seen.ticks);
   EXPECT_EQ(g_seen.nested_result, lzh::kErrorBusy);
@@ -153,7 +167,7 @@ TEST_F(ArchiverMessageTest, ShortCommandShowsNoProgressWindow) {
   ASSERT_TRUE(WriteBytes(backup_ + L"\\小.txt", "small\r\n"));
   ASSERT_EQ(Backup(owner_), 0);
   EXPECT_FALSE(g_seen.progress_seen);
-  EXPECT_EQ(FindWindowW(unlha32::kProgressClass, nullptr), nullptr);
+  EXPECT_EQ(OwnProgressWindow(), nullptr);
 }
 
 TEST_F(ArchiverMessageTest, QuitDuringTheCommandReachesTheCallerAfterIt) {
