@@ -51,7 +51,8 @@ bool AreFieldsSafe(const JobSlot& job, const PatternList& patterns) {
 }
 
 // One call per pattern, in order. The run's result is the first failing result: a later success
-// never hides an earlier failure. A busy archiver is never waited for.
+// never hides an earlier failure. A busy archiver (Busy reads exactly 1) is never waited for; any
+// other value lets the call go ahead.
 int32_t CallArchiver(WindowHandle owner, const JobSlot& job, const PatternList& patterns,
                      bool& called) {
   // On the stack, not static: a run started from a message handled inside the archiver must not
@@ -64,7 +65,7 @@ int32_t CallArchiver(WindowHandle owner, const JobSlot& job, const PatternList& 
   int32_t first_failure = 0;
   bool archived = false;
   for (int i = 0; i < patterns.count; ++i) {
-    if (ArchiverBusy() != 0)
+    if (ArchiverBusy() == 1)
       return first_failure != 0 ? first_failure : kResultArchiverBusy;
     if (!FormatBackupLine(job.Update, job.Store, job.Title, job.Backup, patterns.entries[i],
                           exclusion, line, sizeof line))
@@ -148,7 +149,7 @@ void RunBackup(WindowHandle owner, int slot, int32_t quiet) {
   }
   // Checked before the scan, so a run started while another one is inside the archiver leaves that
   // run's locked-file list alone.
-  if (ArchiverBusy() != 0) {
+  if (ArchiverBusy() == 1) {
     WriteResult(kResultArchiverBusy, slot, quiet);
     return;
   }

@@ -3,8 +3,10 @@
 // first. The program's requests to end the session go to a log file (KELVANE_TEST_END_SESSION_LOG)
 // instead of ending the Wine session that other tests share.
 //
-// Everything happens in program-run/ below the current folder; the ctest step after this test
-// checks the archive with lhasa.
+// Everything happens in program-run/ below the current folder. The source, its subfolder and the
+// store have Japanese names whose last byte in Shift_JIS is 0x5C, as a backslash is. The first
+// backup leaves copies of its archive and report in program-first.lzh and .rst; the ctest steps
+// after this test check both archives with lhasa.
 
 #include <windows.h>
 
@@ -20,6 +22,10 @@
 namespace {
 
 constexpr const wchar_t* kTitle = L"定時バックアップ";
+// "ソ" is 0x83 0x5C and "表" 0x95 0x5C in Shift_JIS.
+constexpr const wchar_t* kSource = L"資料ソ";
+constexpr const wchar_t* kSubfolder = L"表";
+constexpr const wchar_t* kStore = L"保管ソ";
 
 std::wstring Here() {
   wchar_t folder[MAX_PATH];
@@ -38,11 +44,16 @@ bool Exists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-void WriteCp932(const std::wstring& path, const std::wstring& text) {
+std::string Cp932(const std::wstring& text) {
   int length = WideCharToMultiByte(932, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
   std::string bytes(static_cast<size_t>(length), '\0');
   WideCharToMultiByte(932, 0, text.c_str(), -1, bytes.data(), length, nullptr, nullptr);
   bytes.resize(static_cast<size_t>(length - 1));
+  return bytes;
+}
+
+void WriteCp932(const std::wstring& path, const std::wstring& text) {
+  std::string bytes = Cp932(text);
   FILE* file = _wfopen(path.c_str(), L"wb");
   ASSERT_NE(file, nullptr);
   std::fwrite(bytes.data(), 1, bytes.size(), file);
@@ -166,11 +177,14 @@ class ProgramTest : public testing::Test {
     run_ = Here() + L"\\program-run";
     RemoveFolder(run_);
     CreateDirectoryW(run_.c_str(), nullptr);
-    CreateDirectoryW((run_ + L"\\source").c_str(), nullptr);
-    CreateDirectoryW((run_ + L"\\source\\sub").c_str(), nullptr);
-    CreateDirectoryW((run_ + L"\\store").c_str(), nullptr);
-    WriteCp932(run_ + L"\\source\\memo.txt", L"議事録 minutes\r\n");
-    WriteCp932(run_ + L"\\source\\sub\\data.csv", L"1,2,3\r\n4,5,6\r\n");
+    source_ = run_ + L"\\" + kSource;
+    store_ = run_ + L"\\" + kStore;
+    CreateDirectoryW(source_.c_str(), nullptr);
+    CreateDirectoryW((source_ + L"\\" + kSubfolder).c_str(), nullptr);
+    CreateDirectoryW(store_.c_str(), nullptr);
+    WriteCp932(source_ + L"\\memo.txt", L"議事録 minutes\r\n");
+    WriteCp932(source_ + L"\\" + kSubfolder + L"\\data.csv", L"1,2,3\r\n4,5,6\r\n");
+    WriteCp932(source_ + L"\\" + kSubfolder + L"\\locked.txt", L"held by another program\r\n");
     log_ = run_ + L"\\end-session.log";
     SetEnvironmentVariableW(L"KELVANE_TEST_END_SESSION_LOG", log_.c_str());
   }
@@ -200,17 +214,19 @@ class ProgramTest : public testing::Test {
     wchar_t time[8];
     swprintf(time, 8, L"%02d:%02d", hour, minute);
     std::wstring text = std::wstring(L"Title1=") + kTitle + L"\r\nComment1=Wine\r\nBackup1=" +
-                        run_ + L"\\source\r\nStore1=" + run_ + L"\\store\r\nWildName1=*.*\r\n" +
-                        L"Hour1=" + time + L"\r\nStop1=0\r\nUpdate1=0\r\nWinEnd1=" +
-                        std::to_wstring(winend) + L"\r\nEvery1=1/0000000\r\n\r\n";
+                        source_ + L"\r\nStore1=" + store_ + L"\r\nWildName1=*.*\r\n" + L"Hour1=" +
+                        time + L"\r\nStop1=0\r\nUpdate1=0\r\nWinEnd1=" + std::to_wstring(winend) +
+                        L"\r\nEvery1=1/0000000\r\n\r\n";
     WriteCp932(run_ + L"\\Kelvane.ini", text);
   }
 
   std::wstring StoreFile(const wchar_t* extension) const {
-    return run_ + L"\\store\\" + kTitle + extension;
+    return store_ + L"\\" + kTitle + extension;
   }
 
   std::wstring run_;
+  std::wstring source_;
+  std::wstring store_;
   std::wstring log_;
 };
 
@@ -221,6 +237,12 @@ TEST_F(ProgramTest, BacksUpADueJobAndRefusesASecondStart) {
   int ahead = now.wSecond < 50 ? 1 : 2;
   int minutes = (now.wHour * 60 + now.wMinute + ahead) % (24 * 60);
   WriteSettings(minutes / 60, minutes % 60, 0);
+  DeleteFileW((Here() + L"\\program-first.lzh").c_str());
+  DeleteFileW((Here() + L"\\program-first.rst").c_str());
+  // Another program holds one file of the subfolder with no sharing at all.
+  std::wstring locked = source_ + L"\\" + kSubfolder + L"\\locked.txt";
+  HANDLE lock = CreateFileW(locked.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
 
   Program program(run_);
   ASSERT_TRUE(program.started());
@@ -237,14 +259,33 @@ TEST_F(ProgramTest, BacksUpADueJobAndRefusesASecondStart) {
     stored = Exists(StoreFile(L".lzh")) && Exists(StoreFile(L".rst")) && Exists(StoreFile(L".kvl"));
     Sleep(100);
   }
+  CloseHandle(lock);
   ASSERT_TRUE(stored) << "no backup within 150 s";
+  CopyFileW(StoreFile(L".lzh").c_str(), (Here() + L"\\program-first.lzh").c_str(), FALSE);
+  CopyFileW(StoreFile(L".rst").c_str(), (Here() + L"\\program-first.rst").c_str(), FALSE);
   for (int i = 0; i < 20; ++i) {
     captions.insert(WindowText(window));
     Sleep(100);
   }
   EXPECT_EQ(captions.count(L"Kelvane作動中"), 1u);
   EXPECT_EQ(captions.count(std::wstring(kTitle) + L"を実行中！"), 1u);
-  EXPECT_NE(ReadAll(StoreFile(L".kvl")).find("Comment0=Wine"), std::string::npos);
+  // The report names the locked file by its full path; the times are those of the due minute.
+  GetLocalTime(&now);
+  char when[32];
+  std::snprintf(when, sizeof when, "%2d月%2d日 %2d時%2d分", now.wMonth, now.wDay, minutes / 60,
+                minutes % 60);
+  EXPECT_EQ(
+      ReadAll(StoreFile(L".rst")),
+      when +
+          Cp932(L" 一部バックアップできませんでした\r\n次のファイルは使用中（ロック）でした\r\n" +
+                locked + L"\r\n"));
+  // The job record is the job's block with the index 0.
+  char hour[8];
+  std::snprintf(hour, sizeof hour, "%02d:%02d", minutes / 60, minutes % 60);
+  EXPECT_EQ(ReadAll(StoreFile(L".kvl")),
+            Cp932(std::wstring(L"Title0=") + kTitle + L"\r\nComment0=Wine\r\nBackup0=" + source_ +
+                  L"\r\nStore0=" + store_ + L"\r\nWildName0=*.*\r\nHour0=") +
+                hour + "\r\nStop0=0\r\nUpdate0=0\r\nWinEnd0=0\r\nEvery0=1/0000000\r\n\r\n");
   app_test::Print("kelvane.exe", "after its backup", app_test::Measure(program.process()));
 
   // A click on the taskbar button opens the settings dialog; the window stays minimised, and a

@@ -314,12 +314,27 @@ TEST_F(BackupTest, ABusyArchiverIsNeverWaitedFor) {
 
   // Busy again before the second call: that call is not made, the first one's record stays.
   archiver_.busy = 0;
-  archiver_.busy_script = {0, 0, 2};
+  archiver_.busy_script = {0, 0, 1};
   RunBackup(nullptr, 0, 1);
   EXPECT_EQ(archiver_.calls.size(), 1u);
   EXPECT_EQ(Records().size(), 1u);
   EXPECT_EQ(Report(), std::string("[失敗]") + kAt +
                           " UNLHA32.DLLが他の処理中のため、バックアップできませんでした");
+}
+
+TEST_F(BackupTest, OnlyABusyReadingOfExactlyOneHoldsACallBack) {
+  // The busy test reads for 1; any other value lets every call go ahead.
+  for (int32_t busy : {2, -1, 0x10000}) {
+    SCOPED_TRACE(busy);
+    archiver_.calls.clear();
+    Records().clear();
+    archiver_.busy = busy;
+    Job("*.doc *.txt");
+    RunBackup(nullptr, 0, 1);
+    EXPECT_EQ(archiver_.calls.size(), 2u);
+    EXPECT_EQ(Records().size(), 1u);
+    EXPECT_EQ(Report(), "Docs.LZH は" + std::string(kAt) + " 正常にバックアップを終了しました");
+  }
 }
 
 TEST_F(BackupTest, ARunStartedInsideTheArchiverMakesNoCallAndLeavesTheLockedListAlone) {

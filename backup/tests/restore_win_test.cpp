@@ -90,6 +90,27 @@ TEST_F(BackupWinTest, RestoreIntoAMissingSourceFolderWithBothUpdateModes) {
   EXPECT_EQ(ReadBytes(src_ + L"\\a.doc"), "first");
 }
 
+TEST_F(BackupWinTest, RestoreIntoNestedMissingFoldersWhoseNamesEndIn0x5C) {
+  // "ソ" is 0x83 0x5C and "表" 0x95 0x5C: no byte of them is a separator, in the quoted source
+  // folder of the command line or in the prefix walk that makes the folders again.
+  src_ = scratch_.path() + L"\\資料ソ\\表";
+  store_ = scratch_.path() + L"\\保管ソ";
+  CreateDirectoryW((scratch_.path() + L"\\資料ソ").c_str(), nullptr);
+  CreateDirectoryW(src_.c_str(), nullptr);
+  CreateDirectoryW(store_.c_str(), nullptr);
+  File(L"a.doc", "first");
+  File(L"ソ\\b.txt", "second");
+  Job("*.*", 0);
+  RunBackup(nullptr, 0, 1);
+  ASSERT_TRUE(Exists(Archive()));
+  EXPECT_EQ(MaskTime(Report()), "Docs.LZH は<time> 正常にバックアップを終了しました");
+
+  RemoveTree(scratch_.path() + L"\\資料ソ");
+  RunRestore(nullptr, 0);
+  EXPECT_EQ(ReadBytes(src_ + L"\\a.doc"), "first");
+  EXPECT_EQ(ReadBytes(src_ + L"\\ソ\\b.txt"), "second");
+}
+
 TEST_F(BackupWinTest, AFailingRestoreTellsTheUser) {
   // No archive yet: the archiver cannot open it, and the user reads its text.
   BoxWatch watch = WithBoxWatcher([] { RunRestore(nullptr, 0); });
