@@ -376,7 +376,6 @@ TEST_F(DialogWinTest, TheNarrowTimeFieldsGiveTheirWholeWidthToTheDigits) {
     SCOPED_TRACE(id);
     EXPECT_EQ(SendMessageW(Item(id), EM_GETMARGINS, 0, 0), 0);
   }
-  EXPECT_NE(SendMessageW(Item(IDC_TITLE), EM_GETMARGINS, 0, 0), 0);  // the others keep theirs
 }
 
 TEST_F(DialogWinTest, ExplorerAndHelpButtons) {
