@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
   options.on_output = [](const std::string& piece) {
     std::fwrite(piece.data(), 1, piece.size(), stdout);
   };
-  int code = lzh::RunCommandWords(words, lzh::NativeFileSystem(), options, output);
+  lzh::Result code = lzh::RunCommandWords(words, lzh::NativeFileSystem(), options, output);
   std::fwrite(output.data(), 1, output.size(), stdout);
   std::fflush(stdout);
   if (code != lzh::kOk) {

@@ -47,7 +47,7 @@ struct Walk {
   const Exclusions& exclusions;
   std::vector<Candidate>& found;
   std::string& output;
-  int code = kOk;
+  Result code = kOk;
 };
 
 void Collect(Walk& walk, const std::string& relative) {
@@ -85,8 +85,8 @@ void Collect(Walk& walk, const std::string& relative) {
 }
 
 // The members of the archive as it is now; none when it does not exist yet.
-int ReadOldMembers(FileSystem& fs, const std::string& archive, std::vector<MemberHeader>& members,
-                   std::string& output) {
+Result ReadOldMembers(FileSystem& fs, const std::string& archive,
+                      std::vector<MemberHeader>& members, std::string& output) {
   FileInfo info;
   if (!fs.Stat(archive, info))
     return kOk;
@@ -98,7 +98,7 @@ int ReadOldMembers(FileSystem& fs, const std::string& archive, std::vector<Membe
   if (file == nullptr)
     return ArchiveOpenFailure(fs, archive, output);
   ArchiveReader reader(file);
-  int code = kOk;
+  Result code = kOk;
   for (;;) {
     MemberHeader m;
     bool end = false;
@@ -154,11 +154,16 @@ class ProgressBridge : public WriteProgress {
     progress_.SetCurrent(relative);
   }
   void OnBytesDone(uint64_t bytes) override { progress_.done_bytes += bytes; }
+  bool Cancelled() const override { return progress_.cancel.load(); }
 
  private:
   CommandProgress& progress_;
   FileSystem& fs_;
 };
+
+bool Cancelled(const CommandProgress* progress) {
+  return progress != nullptr && progress->cancel;
+}
 
 // Takes what is written and checks it against the bytes of another file from a given offset.
 class CompareSink : public ByteSink {
@@ -262,8 +267,8 @@ void ReportLeftOut(FileSystem& fs, const Candidate& c, std::string& output) {
   AppendError(output, c.full, kErrorWorkFile);
 }
 
-int WriteArchive(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
-                 Plan& plan, std::string& output) {
+Result WriteArchive(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
+                    Plan& plan, std::string& output) {
   TempArchive temp{fs, std::string(), nullptr, nullptr, nullptr, false, false};
   if (!plan.old.empty()) {
     temp.old = fs.Open(cmd.archive, "rb");
@@ -291,7 +296,7 @@ int WriteArchive(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions&
     progress->total_bytes = total;
     progress->done_bytes = 0;
   }
-  int code = kOk;
+  Result code = kOk;
   {
     ArchiveWriter writer(temp.file, cmd.method, options.threads, bridge.get());
     for (const PlanEntry& e : plan.entries) {
@@ -303,14 +308,14 @@ int WriteArchive(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions&
       } else {
         std::string full = plan.found[e.index].full;
         writer.AddFile(plan.found[e.index].member, [&fs, full, progress]() -> FILE* {
-          if (progress != nullptr && progress->cancel)
+          if (Cancelled(progress))
             return nullptr;
           return fs.Open(full, "rb");
         });
       }
     }
     code = writer.Finish();
-    if (progress != nullptr && progress->cancel) {
+    if (code == kErrorCancelled || Cancelled(progress)) {
       output += "cancelled; the archive was left as it was\n";
       return kErrorCancelled;
     }
@@ -328,6 +333,10 @@ int WriteArchive(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions&
       output += temp.path + ": the new archive did not read back correctly; the old one is kept\n";
       return kErrorWrite;
     }
+  }
+  if (Cancelled(progress)) {  // during the read-back: still time to keep the old archive
+    output += "cancelled; the archive was left as it was\n";
+    return kErrorCancelled;
   }
   bool flushed = fs.Flush(temp.file);
   bool closed = std::fclose(temp.file) == 0;
@@ -379,8 +388,8 @@ bool Readable(FileSystem& fs, const std::string& path) {
 }
 
 // Decides for each candidate whether it is added, replaces its stored copy, or leaves it alone.
-int MakePlan(const ParsedCommand& cmd, FileSystem& fs, Plan& plan, std::string& output) {
-  int code = kOk;
+Result MakePlan(const ParsedCommand& cmd, FileSystem& fs, Plan& plan, std::string& output) {
+  Result code = kOk;
   OldIndex index(plan.old, fs.folds_case());
   std::vector<long> replacement(plan.old.size(), -1);
   std::vector<size_t> added;
@@ -450,8 +459,8 @@ bool StoreFolderExists(FileSystem& fs, const std::string& archive) {
 
 }  // namespace
 
-int RunAddCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
-                  std::string& output) {
+Result RunAddCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
+                     std::string& output) {
   FileInfo base;
   if (!fs.Stat(cmd.base, base) || !base.is_directory) {
     AppendError(output, cmd.base, kErrorWorkFile);
@@ -463,7 +472,7 @@ int RunAddCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions
   }
   // Held until the new archive is in place: a second writer would build on what this one replaces.
   ArchiveLock lock(fs);
-  int code = lock.Acquire(cmd.archive, output);
+  Result code = lock.Acquire(cmd.archive, output);
   if (code != kOk)
     return code;
   RemoveStaleTempFiles(fs, FolderOf(fs, cmd.archive));
@@ -491,7 +500,7 @@ int RunAddCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions
     Collect(walk, cmd.pattern_folder);
   }
   code = walk.code;
-  int plan_code = MakePlan(cmd, fs, plan, output);
+  Result plan_code = MakePlan(cmd, fs, plan, output);
   if (code == kOk)
     code = plan_code;
 
@@ -511,7 +520,7 @@ int RunAddCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions
     output += "nothing to add; the archive is unchanged\n";
     return code;
   }
-  int write_code = WriteArchive(cmd, fs, options, plan, output);
+  Result write_code = WriteArchive(cmd, fs, options, plan, output);
   if (write_code != kOk)
     return write_code;
   char summary[96];

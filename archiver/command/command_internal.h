@@ -9,6 +9,7 @@
 #include "archiver/codec/method.h"
 #include "archiver/command/command.h"
 #include "archiver/command/file_system.h"
+#include "archiver/format/result.h"
 #include "archiver/format/file_offset.h"
 #include "archiver/format/member.h"
 #include "platform/shift_jis.h"
@@ -30,21 +31,22 @@ struct ParsedCommand {
 
 // Reads the words by position. Returns 0 or the code for the first word that does not fit.
 // quoted, when given, tells which words were quoted on the command line: those are never switches.
-int ParseCommand(const std::vector<std::string>& words, const FileSystem& fs, ParsedCommand& cmd,
-                 std::string& output, const std::vector<bool>* quoted = nullptr);
+[[nodiscard]] Result ParseCommand(const std::vector<std::string>& words, const FileSystem& fs,
+                                  ParsedCommand& cmd, std::string& output,
+                                  const std::vector<bool>* quoted = nullptr);
 
 // SplitCommandLine, telling also for each word whether any of it was quoted.
 bool SplitCommandLine(const std::string& line, std::vector<std::string>& words,
                       std::vector<bool>& quoted);
 
-int RunAddCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
-                  std::string& output);
-int RunExtractCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
-                      std::string& output);
-int RunListCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
-                   std::string& output);
-int RunTestCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
-                   std::string& output);
+[[nodiscard]] Result RunAddCommand(const ParsedCommand& cmd, FileSystem& fs,
+                                   const CommandOptions& options, std::string& output);
+[[nodiscard]] Result RunExtractCommand(const ParsedCommand& cmd, FileSystem& fs,
+                                       const CommandOptions& options, std::string& output);
+[[nodiscard]] Result RunListCommand(const ParsedCommand& cmd, FileSystem& fs,
+                                    const CommandOptions& options, std::string& output);
+[[nodiscard]] Result RunTestCommand(const ParsedCommand& cmd, FileSystem& fs,
+                                    const CommandOptions& options, std::string& output);
 
 // True for a Shift_JIS lead byte: the byte after it is the second half of one character.
 inline bool IsShiftJisLead(uint8_t c) {
@@ -73,10 +75,11 @@ inline int64_t TimeTolerance(const MemberHeader& member) {
 }
 
 // Appends "<what>: <text of code>\n" to output.
-void AppendError(std::string& output, const std::string& what, int code);
+void AppendError(std::string& output, const std::string& what, Result code);
 
 // The archive could not be opened (or replaced): appends why, the reason first when another
 // program holds it, and returns kErrorArchiveOpen.
-int ArchiveOpenFailure(FileSystem& fs, const std::string& archive, std::string& output);
+[[nodiscard]] Result ArchiveOpenFailure(FileSystem& fs, const std::string& archive,
+                                        std::string& output);
 
 }  // namespace lzh

@@ -6,12 +6,12 @@
 
 namespace lzh {
 
-int ReadPackedMember(ArchiveReader& reader, const MemberHeader& member, PackedMember& packed) {
+Result ReadPackedMember(ArchiveReader& reader, const MemberHeader& member, PackedMember& packed) {
   try {
     packed.header = member;
     MemorySink sink;
     sink.bytes.reserve(static_cast<size_t>(member.header_size + member.compressed_size));
-    int code = reader.CopyRaw(member, sink);
+    Result code = reader.CopyRaw(member, sink);
     packed.raw = std::move(sink.bytes);
     return code;
   } catch (const std::bad_alloc&) {
@@ -19,7 +19,7 @@ int ReadPackedMember(ArchiveReader& reader, const MemberHeader& member, PackedMe
   }
 }
 
-int DecodePackedMember(const PackedMember& packed, ByteSink& out) {
+Result DecodePackedMember(const PackedMember& packed, ByteSink& out) {
   const MemberHeader& m = packed.header;
   if (m.method == Method::kLhd)
     return kOk;

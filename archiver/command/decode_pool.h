@@ -15,6 +15,7 @@
 #include "archiver/codec/byte_stream.h"
 #include "archiver/format/archive_reader.h"
 #include "archiver/format/member.h"
+#include "archiver/format/result.h"
 
 namespace lzh {
 
@@ -31,10 +32,11 @@ struct PackedMember {
 };
 
 // Reads the current member of reader (as Next returned it) with its data into packed.
-int ReadPackedMember(ArchiveReader& reader, const MemberHeader& member, PackedMember& packed);
+[[nodiscard]] Result ReadPackedMember(ArchiveReader& reader, const MemberHeader& member,
+                                      PackedMember& packed);
 
 // Decodes packed data into out and checks the CRC, with the codes of ArchiveReader::Extract.
-int DecodePackedMember(const PackedMember& packed, ByteSink& out);
+[[nodiscard]] Result DecodePackedMember(const PackedMember& packed, ByteSink& out);
 
 class DecodePool {
  public:

@@ -119,11 +119,11 @@ FileInfo InfoOf(const MemberHeader& m) {
 // the file; read only once the workers are done with it, so reports keep the archive's order.
 struct Outcome {
   std::string text;
-  int code = kOk;
+  Result code = kOk;
   bool extracted = false, skipped = false;
 };
 
-void Fail(Outcome& o, const std::string& what, int code) {
+void Fail(Outcome& o, const std::string& what, Result code) {
   AppendError(o.text, what, code);
   if (o.code == kOk)
     o.code = code;
@@ -137,13 +137,15 @@ struct Extraction {
   FileSystem& fs;
   std::string& output;
   DecodePool& pool;
-  int first_error = kOk;
+  CommandProgress* progress;  // may be null
+  Result first_error = kOk;
   unsigned extracted = 0, skipped = 0;
   std::vector<std::pair<std::string, FileInfo>> folders;  // times set after their contents
   std::unordered_set<std::string> made;  // folders known to exist, to spare a look each time
   std::unordered_set<std::string> busy;  // path keys of the files that workers are writing
   std::deque<Outcome> outcomes;          // not reported yet, in archive order
   std::unordered_set<std::string> tidy;  // folders cleared of earlier runs' temporary files
+  bool cancelled = false;                // the user stopped the run
 
   Outcome& Add() {
     if (outcomes.size() >= kOutcomesHeld)
@@ -162,6 +164,7 @@ struct Extraction {
       output += o.text;
       if (o.code != kOk && first_error == kOk)
         first_error = o.code;
+      cancelled = cancelled || o.code == kErrorCancelled;
       extracted += o.extracted ? 1 : 0;
       skipped += o.skipped ? 1 : 0;
     }
@@ -186,6 +189,29 @@ class TargetSink : public ByteSink {
   FILE* file_;
 };
 
+// Refuses the rest of a streamed member once the user has cancelled, so that a big file stops at
+// once; PlaceFile then removes its temporary file.
+class CancelSink : public ByteSink {
+ public:
+  CancelSink(ByteSink& out, const CommandProgress* progress) : out_(out), progress_(progress) {}
+  bool Write(const uint8_t* data, size_t size) override {
+    if (progress_ != nullptr && progress_->cancel) {
+      cancelled = true;
+      return false;
+    }
+    return out_.Write(data, size);
+  }
+  bool cancelled = false;
+
+ private:
+  ByteSink& out_;
+  const CommandProgress* progress_;
+};
+
+bool Cancelled(const CommandProgress* progress) {
+  return progress != nullptr && progress->cancel;
+}
+
 // Writes a file under a new temporary name beside it and moves it into place once decode (which
 // checks the CRC) has succeeded. Runs on the reading thread or on a worker. A member of a Mac
 // archiver (OS id 'm') that holds a MacBinary file leaves its data fork alone.
@@ -199,7 +225,7 @@ void PlaceFile(FileSystem& fs, const std::string& target, const MemberHeader& m,
   TargetSink file(out);
   MacBinarySink unwrapped(file, m.original_size);
   ByteSink& sink = m.os_id == 'm' ? static_cast<ByteSink&>(unwrapped) : file;
-  int code = decode(sink);
+  Result code = decode(sink);
   errno = 0;
   if (std::fclose(out) != 0 && code == kOk) {
     code = kErrorWrite;
@@ -233,10 +259,14 @@ void ExtractFile(Extraction& x, ArchiveReader& reader, const MemberHeader& m,
   }
   if (!x.pool.parallel() || m.compressed_size > kParallelMember) {
     // Streamed: the member's data never has to be in memory at once.
-    return PlaceFile(fs, target, m, o, [&](ByteSink& sink) { return reader.Extract(m, sink); });
+    return PlaceFile(fs, target, m, o, [&](ByteSink& sink) {
+      CancelSink guarded(sink, x.progress);
+      Result code = reader.Extract(m, guarded);
+      return guarded.cancelled ? kErrorCancelled : code;
+    });
   }
   auto packed = std::make_shared<PackedMember>();
-  int code = ReadPackedMember(reader, m, *packed);
+  Result code = ReadPackedMember(reader, m, *packed);
   if (code != kOk)
     return Fail(o, target, code);
   x.busy.insert(NativePathKey(fs, target));
@@ -424,13 +454,13 @@ void AppendTime(std::string& output, int64_t t) {
 
 }  // namespace
 
-int RunExtractCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
-                      std::string& output) {
+Result RunExtractCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
+                         std::string& output) {
   FILE* file = OpenArchive(fs, cmd.archive, options.progress);
   if (file == nullptr)
     return ArchiveOpenFailure(fs, cmd.archive, output);
   DecodePool pool(options.threads);
-  Extraction x{cmd, fs, output, pool, kOk, 0, 0, {}, {}, {}, {}, {}};
+  Extraction x{cmd, fs, output, pool, options.progress, kOk, 0, 0, {}, {}, {}, {}, {}};
   if (!MakeFolderTree(fs, cmd.base)) {
     std::fclose(file);
     Fail(x.Add(), cmd.base, kErrorMakeFolder);
@@ -439,13 +469,13 @@ int RunExtractCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOpt
   }
   ArchiveReader reader(file);
   for (;;) {
-    if (options.progress != nullptr && options.progress->cancel) {
+    if (Cancelled(options.progress)) {
       Fail(x.Add(), "cancelled", kErrorCancelled);
       break;
     }
     MemberHeader m;
     bool end = false;
-    int code = reader.Next(m, end);
+    Result code = reader.Next(m, end);
     if (code != kOk)
       Fail(x.Add(), cmd.archive, code);
     if (code != kOk || end)
@@ -460,17 +490,18 @@ int RunExtractCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOpt
   char summary[80];
   std::snprintf(summary, sizeof summary, "%u extracted, %u skipped\n", x.extracted, x.skipped);
   output += summary;
-  return x.first_error;
+  // A cancel says so whatever went wrong before it: the caller asked for the stop.
+  return x.cancelled ? kErrorCancelled : x.first_error;
 }
 
-int RunListCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
-                   std::string& output) {
+Result RunListCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
+                      std::string& output) {
   FILE* file = OpenArchive(fs, cmd.archive, nullptr);
   if (file == nullptr)
     return ArchiveOpenFailure(fs, cmd.archive, output);
   output += "Method   Original     Packed  Ratio  Modified (UTC)       Name\n";
   ArchiveReader reader(file);
-  int code = kOk;
+  Result code = kOk;
   unsigned count = 0;
   uint64_t original = 0, packed = 0;
   for (;;) {
@@ -505,23 +536,23 @@ int RunListCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOption
   return code;
 }
 
-int RunTestCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
-                   std::string& output) {
+Result RunTestCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
+                      std::string& output) {
   FILE* file = OpenArchive(fs, cmd.archive, options.progress);
   if (file == nullptr)
     return ArchiveOpenFailure(fs, cmd.archive, output);
   ArchiveReader reader(file);
-  int first_error = kOk;
+  Result first_error = kOk;
   unsigned tested = 0;
   for (;;) {
-    if (options.progress != nullptr && options.progress->cancel) {
+    if (Cancelled(options.progress)) {
       if (first_error == kOk)
         first_error = kErrorCancelled;
       break;
     }
     MemberHeader m;
     bool end = false;
-    int code = reader.Next(m, end);
+    Result code = reader.Next(m, end);
     if (code == kOk && !end && !m.is_directory && !m.is_symlink) {
       NullSink sink;
       code = reader.Extract(m, sink);

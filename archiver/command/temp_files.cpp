@@ -143,7 +143,7 @@ ArchiveLock::~ArchiveLock() {
     fs_.Unlock(path_, handle_);
 }
 
-int ArchiveLock::Acquire(const std::string& archive, std::string& output) {
+Result ArchiveLock::Acquire(const std::string& archive, std::string& output) {
   // Named by the archive's file name (its letter case folded where the system folds it), so every
   // spelling of one archive meets the same lock.
   std::string key = NativePathKey(fs_, FileNameOf(fs_, archive));

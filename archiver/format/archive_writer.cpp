@@ -93,7 +93,7 @@ struct WriterState {
   bool closing = false;     // no more members will come
   bool stop = false;        // a fatal error: everybody stops
   size_t total_queued = 0;  // in all the spools, the head's included
-  int error = kOk;
+  Result error = kOk;
   std::vector<std::thread> workers;
 
   // Used only by the writing thread.
@@ -103,7 +103,7 @@ struct WriterState {
   bool finished = false;
 
   // Records an error; a later fatal error replaces a left-out file, nothing replaces a fatal one.
-  void SetError(int code, bool fatal) {
+  void SetError(Result code, bool fatal) {
     std::lock_guard<std::mutex> lock(mutex);
     if (error == kOk || (fatal && error == kErrorWorkFile))
       error = code;
@@ -112,7 +112,11 @@ struct WriterState {
       cv.notify_all();
     }
   }
+  // True once the write has to end: a fatal error, or the caller cancelled (which the writing
+  // thread turns into kErrorCancelled in Finish).
   bool Stopped() {
+    if (progress && progress->Cancelled())
+      return true;
     std::lock_guard<std::mutex> lock(mutex);
     return stop;
   }
@@ -137,7 +141,7 @@ struct WriterState {
     pos = at;
     return true;
   }
-  void LeaveOut(const Entry& e, int code) {
+  void LeaveOut(const Entry& e, Result code) {
     skipped.push_back(e.member.path);
     SetError(code, false);
   }
@@ -264,7 +268,7 @@ void WorkerLoop(State& s) {
       e->queued = 0;
       e->chunks.clear();
       e->result = r;
-      e->status = JobStatus::kFailed;
+      e->status = r.status;  // kFailed or kStopped
     }
     s.cv.notify_all();
   }
@@ -282,7 +286,7 @@ bool WriteFinalHeader(State& s, const Entry& e, uint64_t header_at, uint64_t dat
 }
 
 void HandleFailed(State& s, const Entry& e, uint64_t header_at, bool started) {
-  if (s.Stopped())
+  if (e.result.status == JobStatus::kStopped || s.Stopped())
     return;
   if (e.result.error == kErrorMemory) {
     s.SetError(kErrorMemory, true);
@@ -315,13 +319,10 @@ void DrainAtHead(State& s, Entry& e) {
   unsigned generation = 0;
   std::unique_lock<std::mutex> lock(s.mutex);
   for (;;) {
-    s.cv.wait(lock, [&] {
-      return s.stop || !e.chunks.empty() || e.status == JobStatus::kDone ||
-             e.status == JobStatus::kFailed;
-    });
+    s.cv.wait(lock, [&] { return s.stop || !e.chunks.empty() || Ended(e.status); });
     if (s.stop)
       return;
-    if (e.status == JobStatus::kFailed) {
+    if (e.status == JobStatus::kFailed || e.status == JobStatus::kStopped) {
       lock.unlock();
       HandleFailed(s, e, header_at, started);
       return;
@@ -415,6 +416,8 @@ void WriteRawEntry(State& s, const Entry& e) {
   std::vector<uint8_t> buffer(kJobChunk);
   uint64_t left = e.length;
   while (left > 0) {
+    if (s.Stopped())
+      return;
     size_t want = static_cast<size_t>(std::min<uint64_t>(left, buffer.size()));
     size_t n = std::fread(buffer.data(), 1, want, e.from);
     if (n != want) {
@@ -558,7 +561,7 @@ void ArchiveWriter::AddRaw(FILE* from, uint64_t offset, uint64_t length) {
   }
 }
 
-int ArchiveWriter::Finish() {
+Result ArchiveWriter::Finish() {
   if (!state_)
     return kErrorMemory;
   State& s = *state_;
@@ -581,6 +584,8 @@ int ArchiveWriter::Finish() {
         e = s.entries[i].get();
         s.cv.notify_all();  // a worker waiting with a full spool may now go on
       }
+      if (s.progress && s.progress->Cancelled())
+        break;
       WriteEntry(s, *e);
       std::lock_guard<std::mutex> lock(s.mutex);
       if (s.stop)
@@ -592,6 +597,9 @@ int ArchiveWriter::Finish() {
   } catch (...) {
     s.SetError(kErrorWrite, true);
   }
+  // Checked once more after the last member: a cancel during it may have cut it short.
+  if (s.progress && s.progress->Cancelled())
+    s.SetError(kErrorCancelled, true);
   StopWorkers(s);
   s.finished = true;
   if (s.stop)

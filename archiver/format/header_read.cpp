@@ -174,8 +174,8 @@ int64_t DosTimeToUnix(uint32_t stamp) {
   return t == static_cast<std::time_t>(-1) ? 0 : static_cast<int64_t>(t);
 }
 
-int ReadLevel01(ByteSource& in, std::vector<uint8_t>& h, MemberHeader& m, Fields& f,
-                uint32_t& dos_time) {
+Result ReadLevel01(ByteSource& in, std::vector<uint8_t>& h, MemberHeader& m, Fields& f,
+                   uint32_t& dos_time) {
   size_t total = size_t{h[0]} + 2;
   if (total < 22)
     return kErrorHeaderBroken;
@@ -245,7 +245,7 @@ int ReadLevel01(ByteSource& in, std::vector<uint8_t>& h, MemberHeader& m, Fields
   return kOk;
 }
 
-int ReadLevel2(ByteSource& in, std::vector<uint8_t>& h, MemberHeader& m, Fields& f) {
+Result ReadLevel2(ByteSource& in, std::vector<uint8_t>& h, MemberHeader& m, Fields& f) {
   size_t total = U16(&h[0]);
   if (total < 26)
     return kErrorHeaderBroken;
@@ -256,7 +256,7 @@ int ReadLevel2(ByteSource& in, std::vector<uint8_t>& h, MemberHeader& m, Fields&
   return kOk;
 }
 
-int ReadLevel3(ByteSource& in, std::vector<uint8_t>& h, MemberHeader& m, Fields& f) {
+Result ReadLevel3(ByteSource& in, std::vector<uint8_t>& h, MemberHeader& m, Fields& f) {
   if (U16(&h[0]) != 4)
     return kErrorHeaderBroken;
   if (!Append(in, h, 32 - 22))
@@ -400,8 +400,8 @@ void BuildPaths(MemberHeader& m, Fields& f) {
 
 }  // namespace
 
-int ReadMemberHeaderVerified(ByteSource& in, MemberHeader& m, bool& end, std::vector<uint8_t>& h,
-                             bool& verified) {
+Result ReadMemberHeaderVerified(ByteSource& in, MemberHeader& m, bool& end, std::vector<uint8_t>& h,
+                                bool& verified) {
   m = MemberHeader{};
   h.clear();
   end = false;
@@ -426,7 +426,7 @@ int ReadMemberHeaderVerified(ByteSource& in, MemberHeader& m, bool& end, std::ve
   m.attributes = 0x20;
   Fields f;
   uint32_t dos_time = 0;
-  int r = kErrorHeaderBroken;
+  Result r = kErrorHeaderBroken;
   switch (m.level) {
     case 0:
     case 1:
@@ -479,7 +479,8 @@ int ReadMemberHeaderVerified(ByteSource& in, MemberHeader& m, bool& end, std::ve
   return kOk;
 }
 
-int ReadMemberHeader(ByteSource& in, MemberHeader& member, bool& end, std::vector<uint8_t>* raw) {
+Result ReadMemberHeader(ByteSource& in, MemberHeader& member, bool& end,
+                        std::vector<uint8_t>* raw) {
   try {
     std::vector<uint8_t> local;
     bool verified = false;
