@@ -98,15 +98,10 @@ Result ReadOldMembers(FileSystem& fs, const std::string& archive,
   if (file == nullptr)
     return ArchiveOpenFailure(fs, archive, output);
   ArchiveReader reader(file);
-  Result code = kOk;
-  for (;;) {
-    MemberHeader m;
-    bool end = false;
-    code = reader.Next(m, end);
-    if (code != kOk || end)
-      break;
+  Result code = ForEachMember(reader, [&](const MemberHeader& m) {
     members.push_back(m);
-  }
+    return true;
+  });
   std::fclose(file);
   if (code != kOk)
     AppendError(output, archive, code);
@@ -451,7 +446,7 @@ bool StoreFolderExists(FileSystem& fs, const std::string& archive) {
   if (cut == 0)
     return true;  // the current folder
   std::string folder = archive.substr(0, cut);
-  while (folder.size() > 1 && fs.IsSeparator(folder.back()) && folder[folder.size() - 2] != ':')
+  while (!EndsAtRoot(folder, folder.size()) && fs.IsSeparator(folder.back()))
     folder.pop_back();
   FileInfo info;
   return fs.Stat(folder, info) && info.is_directory;

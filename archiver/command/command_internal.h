@@ -63,6 +63,12 @@ std::string ArchivePathKey(const std::string& path, const std::u16string& unicod
 // The key of a path of the file system, through the file system's own conversion.
 std::string NativePathKey(FileSystem& fs, const std::string& path);
 
+// The drive-root rule: the separator before path[end] belongs to a root ("/", "C:\\") and stays
+// when trailing separators are cut off a folder.
+inline bool EndsAtRoot(const std::string& path, size_t end) {
+  return end <= 1 || path[end - 2] == ':';
+}
+
 // folder + separator + name, without doubling a separator.
 std::string JoinPath(const FileSystem& fs, const std::string& folder, const std::string& name);
 

@@ -222,10 +222,8 @@ Result Fail(std::string& output, const std::string& what, Result code) {
 // of Windows programs always end it with a backslash, which is taken off here on every system.
 std::string TrimBaseFolder(const FileSystem& fs, const std::string& base) {
   size_t end = base.size();
-  while (end > 1 && (fs.IsSeparator(base[end - 1]) || base[end - 1] == '\\') &&
-         base[end - 2] != ':') {  // "C:\" stays the root of its drive
+  while (!EndsAtRoot(base, end) && (fs.IsSeparator(base[end - 1]) || base[end - 1] == '\\'))
     --end;
-  }
   return base.substr(0, end);
 }
 

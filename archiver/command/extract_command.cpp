@@ -95,7 +95,7 @@ bool MakeFolderTree(FileSystem& fs, const std::string& path, int depth = 0) {
   size_t cut = path.size();
   while (cut > 0 && !fs.IsSeparator(path[cut - 1]))
     --cut;
-  while (cut > 1 && fs.IsSeparator(path[cut - 1]) && path[cut - 2] != ':')
+  while (!EndsAtRoot(path, cut) && fs.IsSeparator(path[cut - 1]))
     --cut;
   if (cut > 0 && cut < path.size() && !MakeFolderTree(fs, path.substr(0, cut), depth + 1)) {
     return false;
@@ -254,7 +254,7 @@ void ExtractFile(Extraction& x, ArchiveReader& reader, const MemberHeader& m,
       o.skipped = true;  // the file there is as new as the stored copy, or newer
       return;
     }
-    if (existing.attributes & 0x01)
+    if (existing.attributes & kAttributeReadOnly)
       return Fail(o, target, kErrorReadOnlyTarget);
   }
   if (!x.pool.parallel() || m.compressed_size > kParallelMember) {
@@ -407,13 +407,11 @@ FILE* OpenArchive(FileSystem& fs, const std::string& archive, CommandProgress* p
     return file;
   ArchiveReader counter(file);
   uint64_t total = 0;
-  for (;;) {
-    MemberHeader m;
-    bool end = false;
-    if (counter.Next(m, end) != kOk || end)
-      break;
+  // A broken header ends the count; the walk that follows reports it.
+  (void)ForEachMember(counter, [&](const MemberHeader& m) {
     total += m.original_size;
-  }
+    return true;
+  });
   progress->total_bytes = total;
   progress->done_bytes = 0;
   if (!SeekFile(file, 0)) {
@@ -468,21 +466,17 @@ Result RunExtractCommand(const ParsedCommand& cmd, FileSystem& fs, const Command
     return x.first_error;
   }
   ArchiveReader reader(file);
-  for (;;) {
+  Result code = ForEachMember(reader, [&](const MemberHeader& m) {
     if (Cancelled(options.progress)) {
       Fail(x.Add(), "cancelled", kErrorCancelled);
-      break;
+      return false;
     }
-    MemberHeader m;
-    bool end = false;
-    Result code = reader.Next(m, end);
-    if (code != kOk)
-      Fail(x.Add(), cmd.archive, code);
-    if (code != kOk || end)
-      break;
     ExtractMember(x, reader, m);
     Advance(options.progress, fs, m);
-  }
+    return true;
+  });
+  if (code != kOk)
+    Fail(x.Add(), cmd.archive, code);
   x.Report();
   std::fclose(file);
   for (size_t i = x.folders.size(); i-- > 0;)
@@ -501,15 +495,9 @@ Result RunListCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOpt
     return ArchiveOpenFailure(fs, cmd.archive, output);
   output += "Method   Original     Packed  Ratio  Modified (UTC)       Name\n";
   ArchiveReader reader(file);
-  Result code = kOk;
   unsigned count = 0;
   uint64_t original = 0, packed = 0;
-  for (;;) {
-    MemberHeader m;
-    bool end = false;
-    code = reader.Next(m, end);
-    if (code != kOk || end)
-      break;
+  Result code = ForEachMember(reader, [&](const MemberHeader& m) {
     char line[96];
     double ratio = m.original_size == 0 ? 0.0 : 100.0 * m.compressed_size / m.original_size;
     std::snprintf(line, sizeof line, "%.5s %10" PRIu64 " %10" PRIu64 " %5.1f%%  ",
@@ -525,7 +513,8 @@ Result RunListCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOpt
       options.on_output(output);
       output.clear();
     }
-  }
+    return true;
+  });
   std::fclose(file);
   char total[96];
   std::snprintf(total, sizeof total, "%u members, %" PRIu64 " bytes, %" PRIu64 " packed\n", count,
@@ -544,29 +533,30 @@ Result RunTestCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOpt
   ArchiveReader reader(file);
   Result first_error = kOk;
   unsigned tested = 0;
-  for (;;) {
+  Result walk = ForEachMember(reader, [&](const MemberHeader& m) {
     if (Cancelled(options.progress)) {
       if (first_error == kOk)
         first_error = kErrorCancelled;
-      break;
+      return false;
     }
-    MemberHeader m;
-    bool end = false;
-    Result code = reader.Next(m, end);
-    if (code == kOk && !end && !m.is_directory && !m.is_symlink) {
-      NullSink sink;
-      code = reader.Extract(m, sink);
-      if (code != kOk)
-        AppendError(output, DisplayPath(fs, m), code);
-      ++tested;
-      Advance(options.progress, fs, m);
-    } else if (code != kOk) {
-      AppendError(output, cmd.archive, code);
-    }
-    if (code != kOk && first_error == kOk)
+    if (m.is_directory || m.is_symlink)
+      return true;
+    NullSink sink;
+    Result code = reader.Extract(m, sink);
+    ++tested;
+    Advance(options.progress, fs, m);
+    if (code == kOk)
+      return true;
+    AppendError(output, DisplayPath(fs, m), code);
+    if (first_error == kOk)
       first_error = code;
-    if (end || (code != kOk && code != kErrorChecksum && code != kErrorHuffman))
-      break;
+    // Damaged data ends only its member; anything else leaves the walk nowhere to go on from.
+    return code == kErrorChecksum || code == kErrorHuffman;
+  });
+  if (walk != kOk) {
+    AppendError(output, cmd.archive, walk);
+    if (first_error == kOk)
+      first_error = walk;
   }
   std::fclose(file);
   char summary[64];

@@ -99,8 +99,8 @@ std::string FolderOf(const FileSystem& fs, const std::string& path) {
   while (cut > 0 && !fs.IsSeparator(path[cut - 1]))
     --cut;
   std::string folder = path.substr(0, cut);
-  // Keep the separator of a root ("/", "C:\").
-  while (folder.size() > 1 && fs.IsSeparator(folder.back()) && folder[folder.size() - 2] != ':' &&
+  // Keep the separator of a root, and the two of a network path's start ("\\\\").
+  while (!EndsAtRoot(folder, folder.size()) && fs.IsSeparator(folder.back()) &&
          !fs.IsSeparator(folder[folder.size() - 2])) {
     folder.pop_back();
   }

@@ -48,4 +48,19 @@ class ArchiveReader {
   bool started_ = false;
 };
 
+// The member walk: calls visit(member) for each member in order until the end, an error of Next,
+// or visit returning false. Returns kOk (at the end or when visit stopped) or Next's error.
+template <typename Visit>
+[[nodiscard]] Result ForEachMember(ArchiveReader& reader, Visit visit) {
+  for (;;) {
+    MemberHeader member;
+    bool end = false;
+    Result code = reader.Next(member, end);
+    if (code != kOk || end)
+      return code;
+    if (!visit(member))
+      return kOk;
+  }
+}
+
 }  // namespace lzh

@@ -19,7 +19,7 @@ struct NewMember {
   std::string path;             // components separated by kPathSeparator (see member.h)
   std::u16string unicode_path;  // set only when a name cannot be held in code page 932
   bool is_directory = false;
-  uint16_t attributes = 0x20;
+  uint16_t attributes = kAttributeArchive;
   uint64_t size = 0;
   int64_t mtime = 0;            // Unix seconds, UTC
   uint64_t creation_filetime = 0, write_filetime = 0, access_filetime = 0;  // 0: from mtime
