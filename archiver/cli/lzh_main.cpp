@@ -9,7 +9,10 @@
 #include "archiver/command/command.h"
 #include "archiver/format/result.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+// The whole program; main is its one boundary.
+int Run(int argc, char** argv) {
   if (argc < 2) {
     std::fputs(
         "usage: lzh a|u [-o5|-o6|-o7] [-t<n>] archive.lzh folder/ pattern [-jx<path>...]\n"
@@ -34,4 +37,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (...) {
+    std::fputs("lzh: out of memory\n", stderr);
+    return 1;
+  }
 }

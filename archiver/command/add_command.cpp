@@ -231,7 +231,7 @@ bool VerifyArchive(TempArchive& temp, const Plan& plan,
         return false;
       continue;
     }
-    if (!pool.parallel() || m.compressed_size > kParallelMember) {
+    if (pool.Streams(m)) {
       NullSink sink;
       if (reader.Extract(m, sink) != kOk || sink.count != want.size)
         return false;

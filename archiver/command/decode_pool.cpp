@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "archiver/codec/thread_count.h"
 #include "archiver/format/result.h"
 
 namespace lzh {
@@ -30,8 +31,7 @@ Result DecodePackedMember(const PackedMember& packed, ByteSink& out) {
 }
 
 DecodePool::DecodePool(int threads) {
-  if (threads <= 0)
-    threads = static_cast<int>(std::thread::hardware_concurrency());
+  threads = ThreadCount(threads);
   for (int i = 0; threads > 1 && i < threads; ++i) {
     try {
       workers_.emplace_back(&DecodePool::WorkerLoop, this);
@@ -86,7 +86,7 @@ void DecodePool::Wait() {
   done_.wait(lock, [&] { return queue_.empty() && running_ == 0; });
 }
 
-void DecodePool::WorkerLoop() {
+void DecodePool::WorkerLoop() noexcept {
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
     work_.wait(lock, [&] { return closing_ || !queue_.empty(); });

@@ -53,6 +53,11 @@ class DecodePool {
   // handed over until it is called.
   void Wait();
   bool parallel() const { return !workers_.empty(); }
+  // The one choice between the two ways of decoding a member: true when it streams through the
+  // reading thread (no workers, or too big to hold), false when it goes to a worker.
+  bool Streams(const MemberHeader& member) const {
+    return !parallel() || member.compressed_size > kParallelMember;
+  }
 
  private:
   // Small members go to a worker in batches: one hand-over per member would cost more in
@@ -62,7 +67,7 @@ class DecodePool {
     std::vector<std::function<void()>> jobs;
   };
   void HandOver();
-  void WorkerLoop();
+  void WorkerLoop() noexcept;  // a worker thread's whole body
 
   Batch batch_;  // being gathered by the submitting thread
 

@@ -257,7 +257,7 @@ void ExtractFile(Extraction& x, ArchiveReader& reader, const MemberHeader& m,
     if (existing.attributes & kAttributeReadOnly)
       return Fail(o, target, kErrorReadOnlyTarget);
   }
-  if (!x.pool.parallel() || m.compressed_size > kParallelMember) {
+  if (x.pool.Streams(m)) {
     // Streamed: the member's data never has to be in memory at once.
     return PlaceFile(fs, target, m, o, [&](ByteSink& sink) {
       CancelSink guarded(sink, x.progress);

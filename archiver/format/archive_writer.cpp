@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "archiver/codec/lh_codec.h"
+#include "archiver/codec/thread_count.h"
 #include "archiver/format/archive_writer.h"
 #include "archiver/format/file_offset.h"
 #include "archiver/format/result.h"
@@ -246,7 +247,8 @@ Entry* ClaimLocked(State& s) {
   return nullptr;
 }
 
-void WorkerLoop(State& s) {
+// A worker thread's whole body; RunFileJob catches what a job can throw.
+void WorkerLoop(State& s) noexcept {
   std::unique_lock<std::mutex> lock(s.mutex);
   for (;;) {
     Entry* e = ClaimLocked(s);
@@ -445,10 +447,7 @@ void WriteEntry(State& s, Entry& e) {
 }
 
 void StartWorkers(State& s, int threads) {
-  if (threads <= 0)
-    threads = static_cast<int>(std::thread::hardware_concurrency());
-  if (threads <= 0)
-    threads = 1;
+  threads = ThreadCount(threads);
   // One thread: the writing thread compresses everything itself, with no worker at all.
   for (int i = 0; threads > 1 && i < threads; ++i) {
     try {
