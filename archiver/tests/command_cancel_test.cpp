@@ -180,6 +180,11 @@ TEST_P(CancelCommand, AnExtractionStoppedInABigFileKeepsWhatItFinishedAndNoHalfF
   }
 }
 
+TEST(CancelResult, HasItsOwnCodeAndText) {
+  EXPECT_EQ(kErrorCancelled, 0x8020);
+  EXPECT_STREQ(ResultText(kErrorCancelled), "cancelled by the user");
+}
+
 INSTANTIATE_TEST_SUITE_P(Threads, CancelCommand, ::testing::Values(1, 2, 8));
 
 }  // namespace
