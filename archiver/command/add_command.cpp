@@ -85,8 +85,8 @@ void Collect(Walk& walk, const std::string& relative) {
 }
 
 // The members of the archive as it is now; none when it does not exist yet.
-Result ReadOldMembers(FileSystem& fs, const std::string& archive,
-                      std::vector<MemberHeader>& members, std::string& output) {
+[[nodiscard]] Result ReadOldMembers(FileSystem& fs, const std::string& archive,
+                                    std::vector<MemberHeader>& members, std::string& output) {
   FileInfo info;
   if (!fs.Stat(archive, info))
     return kOk;
@@ -262,8 +262,8 @@ void ReportLeftOut(FileSystem& fs, const Candidate& c, std::string& output) {
   AppendError(output, c.full, kErrorWorkFile);
 }
 
-Result WriteArchive(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
-                    Plan& plan, std::string& output) {
+[[nodiscard]] Result WriteArchive(const ParsedCommand& cmd, FileSystem& fs,
+                                  const CommandOptions& options, Plan& plan, std::string& output) {
   TempArchive temp{fs, std::string(), nullptr, nullptr, nullptr, false, false};
   if (!plan.old.empty()) {
     temp.old = fs.Open(cmd.archive, "rb");
@@ -383,7 +383,8 @@ bool Readable(FileSystem& fs, const std::string& path) {
 }
 
 // Decides for each candidate whether it is added, replaces its stored copy, or leaves it alone.
-Result MakePlan(const ParsedCommand& cmd, FileSystem& fs, Plan& plan, std::string& output) {
+[[nodiscard]] Result MakePlan(const ParsedCommand& cmd, FileSystem& fs, Plan& plan,
+                              std::string& output) {
   Result code = kOk;
   OldIndex index(plan.old, fs.folds_case());
   std::vector<long> replacement(plan.old.size(), -1);

@@ -158,7 +158,7 @@ Result ArchiveOpenFailure(FileSystem& fs, const std::string& archive, std::strin
 namespace {
 
 // One switch word: letters each followed by an optional number ("-d1r1", "-c1", "-o7", "-t4").
-Result ParseSwitch(const std::string& word, ParsedCommand& cmd) {
+[[nodiscard]] Result ParseSwitch(const std::string& word, ParsedCommand& cmd) {
   if (word.size() < 2)
     return kErrorCommand;
   size_t i = 1;
@@ -213,7 +213,7 @@ Result ParseSwitch(const std::string& word, ParsedCommand& cmd) {
   return kOk;
 }
 
-Result Fail(std::string& output, const std::string& what, Result code) {
+[[nodiscard]] Result Fail(std::string& output, const std::string& what, Result code) {
   AppendError(output, what, code);
   return code;
 }
@@ -310,8 +310,9 @@ Result ParseCommand(const std::vector<std::string>& words, const FileSystem& fs,
 
 namespace {
 
-Result RunWords(const std::vector<std::string>& words, const std::vector<bool>* quoted,
-                FileSystem& fs, const CommandOptions& options, std::string& output) {
+[[nodiscard]] Result RunWords(const std::vector<std::string>& words,
+                              const std::vector<bool>* quoted, FileSystem& fs,
+                              const CommandOptions& options, std::string& output) {
   output.clear();
   try {
     ParsedCommand cmd;

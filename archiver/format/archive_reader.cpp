@@ -35,7 +35,7 @@ bool LooksLikeMethod(const uint8_t* id) {
   return id[0] == '-' && id[1] == 'l' && id[4] == '-';
 }
 
-Result CopyBytes(ByteSource& in, uint64_t size, ByteSink& out) {
+[[nodiscard]] Result CopyBytes(ByteSource& in, uint64_t size, ByteSink& out) {
   std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kCopyBuffer]);
   if (!buffer)
     return kErrorMemory;
@@ -51,7 +51,7 @@ Result CopyBytes(ByteSource& in, uint64_t size, ByteSink& out) {
   return kOk;
 }
 
-Result FromDecodeStatus(DecodeStatus s) {
+[[nodiscard]] Result FromDecodeStatus(DecodeStatus s) {
   switch (s) {
     case DecodeStatus::kOk:
       return kOk;

@@ -175,8 +175,8 @@ int64_t DosTimeToUnix(uint32_t stamp) {
   return t == static_cast<std::time_t>(-1) ? 0 : static_cast<int64_t>(t);
 }
 
-Result ReadLevel01(ByteSource& in, std::vector<uint8_t>& h, MemberHeader& m, Fields& f,
-                   uint32_t& dos_time) {
+[[nodiscard]] Result ReadLevel01(ByteSource& in, std::vector<uint8_t>& h, MemberHeader& m,
+                                 Fields& f, uint32_t& dos_time) {
   size_t total = size_t{h[0]} + 2;
   if (total < 22)
     return kErrorHeaderBroken;
@@ -246,7 +246,8 @@ Result ReadLevel01(ByteSource& in, std::vector<uint8_t>& h, MemberHeader& m, Fie
   return kOk;
 }
 
-Result ReadLevel2(ByteSource& in, std::vector<uint8_t>& h, MemberHeader& m, Fields& f) {
+[[nodiscard]] Result ReadLevel2(ByteSource& in, std::vector<uint8_t>& h, MemberHeader& m,
+                                Fields& f) {
   size_t total = U16(&h[0]);
   if (total < 26)
     return kErrorHeaderBroken;
@@ -257,7 +258,8 @@ Result ReadLevel2(ByteSource& in, std::vector<uint8_t>& h, MemberHeader& m, Fiel
   return kOk;
 }
 
-Result ReadLevel3(ByteSource& in, std::vector<uint8_t>& h, MemberHeader& m, Fields& f) {
+[[nodiscard]] Result ReadLevel3(ByteSource& in, std::vector<uint8_t>& h, MemberHeader& m,
+                                Fields& f) {
   if (U16(&h[0]) != 4)
     return kErrorHeaderBroken;
   if (!Append(in, h, 32 - 22))
