@@ -1,8 +1,9 @@
 // The entry function of kelvane.exe.
 
+#include "app/main_window.h"
 #include "app/startup.h"
-#include "jobs/job_table.h"
-#include "jobs/settings_file.h"
+
+#include <commctrl.h>  // after <windows.h>
 
 namespace {
 
@@ -10,11 +11,11 @@ namespace {
 // standard library can throw here is running out of memory, and then the program just ends.
 int Run(HINSTANCE instance) noexcept {
   try {
-    InitSettingsPath();
-    ReadSettings(SettingsPath);
     Instance = instance;
-    ShowSplash();
-    return 0;
+    // The manifest asks for common controls 6; loading them now gives the dialogs their classes.
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+    return RunProgram();
   } catch (...) {
     return 1;
   }

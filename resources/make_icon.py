@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Draws the program's icon, a clock face on a blue tile, into kelvane.ico (32x32 and 16x16).
+"""Draws the program's icon, a clock face on a blue tile, into kelvane.ico (48x48, 32x32 and 16x16).
 
 Standard library only: each pixel is supersampled 4x4 and the images are stored as 32-bit BMP
 entries with an AND mask, which every Windows version reads.  Run: python3 make_icon.py [out.ico]
@@ -90,7 +90,7 @@ def bmp_entry(size):
 
 def main():
     out = sys.argv[1] if len(sys.argv) > 1 else "kelvane.ico"
-    sizes = (32, 16)
+    sizes = (48, 32, 16)
     images = [bmp_entry(s) for s in sizes]
     data = struct.pack("<HHH", 0, 1, len(images))
     offset = 6 + 16 * len(images)

@@ -9,6 +9,9 @@
 #define MENU_END 2
 #define MENU_BLANK 65535
 
+// DIALOG_1, the settings dialog (named by text, below), and its controls.
+#include "../ui/settings_dialog_ids.h"
+
 #ifndef RC_INVOKED
 // The resource names as the W functions take them.
 constexpr const wchar_t* kSplashDialog = L"DIALOG_2";

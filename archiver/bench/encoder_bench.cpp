@@ -46,7 +46,7 @@ bool ReadWhole(const std::filesystem::path& path, std::vector<uint8_t>& data) {
 }
 
 void Measure(lzh::Method method, int threads, const std::vector<uint8_t>& data, bool verify,
-             Totals& t) {
+             const char* name, Totals& t) {
   lzh::MemorySink sink;
   double start = Now();
   {
@@ -65,6 +65,8 @@ void Measure(lzh::Method method, int threads, const std::vector<uint8_t>& data, 
   t.input += data.size();
   t.output += sink.bytes.size();
   t.stored += std::min(sink.bytes.size(), data.size());
+  if (name)
+    std::printf("%zu %zu %s\n", data.size(), sink.bytes.size(), name);
   if (verify && !data.empty()) {
     lzh::MemorySource source(sink.bytes.data(), sink.bytes.size());
     lzh::MemorySink back;
@@ -79,6 +81,7 @@ void Measure(lzh::Method method, int threads, const std::vector<uint8_t>& data, 
 int main(int argc, char** argv) {
   lzh::Method method = lzh::Method::kLh5;
   bool verify = false;
+  bool each = false;
   int threads = 0;
   std::vector<std::string> paths;
   for (int i = 1; i < argc; ++i) {
@@ -92,11 +95,13 @@ int main(int argc, char** argv) {
       threads = std::atoi(argv[i] + 2);
     else if (std::strcmp(argv[i], "--verify") == 0)
       verify = true;
+    else if (std::strcmp(argv[i], "--each") == 0)
+      each = true;
     else
       paths.push_back(argv[i]);
   }
   if (paths.empty()) {
-    std::fprintf(stderr, "usage: encoder_bench [-5|-6|-7] [-t<n>] [--verify] path...\n");
+    std::fprintf(stderr, "usage: encoder_bench [-5|-6|-7] [-t<n>] [--verify] [--each] path...\n");
     return 2;
   }
   Totals t;
@@ -105,7 +110,7 @@ int main(int argc, char** argv) {
     std::error_code ec;
     if (std::filesystem::is_regular_file(p, ec)) {
       if (ReadWhole(p, data))
-        Measure(method, threads, data, verify, t);
+        Measure(method, threads, data, verify, each ? p.c_str() : nullptr, t);
       continue;
     }
     for (auto it = std::filesystem::recursive_directory_iterator(p, ec);
@@ -113,7 +118,7 @@ int main(int argc, char** argv) {
       if (ec)
         break;
       if (it->is_regular_file(ec) && !it->is_symlink(ec) && ReadWhole(it->path(), data)) {
-        Measure(method, threads, data, verify, t);
+        Measure(method, threads, data, verify, each ? it->path().c_str() : nullptr, t);
       }
     }
   }

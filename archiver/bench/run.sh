@@ -24,26 +24,52 @@ files=$(find "$tree" -type f | wc -l)
 input=$(find "$tree" -type f -printf '%s\n' | awk '{s += $1} END {print s}')
 cores=$(nproc)
 
-# run CMD...: the best wall time of three runs of a command, and the peak resident memory of that
-# run. Every tool gets the same treatment, and the tree sits in the page cache for all of them.
+# once CMD...: runs a command once; sets w (wall s), r (peak resident KiB) and c (CPU s, user +
+# system, of the whole process and its children).
+once() {
+  local u s
+  /usr/bin/time -f '%e %M %U %S' -o "$work/time" "$@" >"$work/out" 2>&1 || {
+    echo "bench: failed: $*" >&2
+    tail -5 "$work/out" >&2
+    exit 1
+  }
+  read -r w r u s <"$work/time"
+  c=$(awk -v u="$u" -v s="$s" 'BEGIN {printf "%.2f", u + s}')
+}
+below() { awk -v a="$1" -v b="$2" 'BEGIN {exit !(a < b)}'; }
+
+# run CMD...: the best wall time of three runs of a command, and the peak resident memory and CPU
+# time of that run. Every tool gets the same treatment, and the tree sits in the page cache for
+# all of them.
 wall=0
 rss=0
+cpu=0
 run() {
-  local best= best_rss= w r
+  local best= best_rss= best_cpu=
   for _ in 1 2 3; do
-    /usr/bin/time -f '%e %M' -o "$work/time" "$@" >"$work/out" 2>&1 || {
-      echo "bench: failed: $*" >&2
-      tail -5 "$work/out" >&2
-      exit 1
-    }
-    read -r w r <"$work/time"
-    if [ -z "$best" ] || awk -v a="$w" -v b="$best" 'BEGIN {exit !(a < b)}'; then
+    once "$@"
+    if [ -z "$best" ] || below "$w" "$best"; then
       best=$w
       best_rss=$r
+      best_cpu=$c
     fi
   done
   wall=$best
   rss=$best_rss
+  cpu=$best_cpu
+}
+
+# run_pair 'CMD A' 'CMD B': three rounds of A then B, so that both meet the same load on a shared
+# machine; sets cpu_a and cpu_b to the least CPU time of each.
+run_pair() {
+  cpu_a=
+  cpu_b=
+  for _ in 1 2 3; do
+    once sh -c "$1"
+    if [ -z "$cpu_a" ] || below "$c" "$cpu_a"; then cpu_a=$c; fi
+    once sh -c "$2"
+    if [ -z "$cpu_b" ] || below "$c" "$cpu_b"; then cpu_b=$c; fi
+  done
 }
 tar -C "$tree" -cf - . >/dev/null
 percent() { awk -v a="$1" -v b="$input" 'BEGIN {printf "%.1f %%", 100 * a / b}'; }
@@ -87,15 +113,29 @@ diff -r "$tree" "$work/x-ours" >/dev/null && echo && echo "Our extraction is ide
 rm -rf "$work/x-ours" "$work/x-lha" "$work/x-7z"
 
 echo
-echo "| Threads (default method) | Wall | Speed-up | Peak memory | Archive vs. all threads |"
-echo "|---|---:|---:|---:|---|"
+echo "| Threads (default method) | Wall | Speed-up | CPU | Peak memory | Archive vs. all threads |"
+echo "|---|---:|---:|---:|---:|---|"
 base=
 for t in 1 2 4 "$cores"; do
   run sh -c "rm -f '$work/t.lzh' && exec '$lzh' a -t$t -d1r1 '$work/t.lzh' '$tree/' '*.*'"
   [ -n "$base" ] || base=$wall
   cmp -s "$work/t.lzh" "$work/ours.lzh" && same="identical" || same="DIFFERS"
-  echo "| $t | ${wall} s | $(awk -v a="$base" -v b="$wall" 'BEGIN {printf "%.1f x", a / b}') | $(mib "$rss") | $same |"
+  echo "| $t | ${wall} s | $(awk -v a="$base" -v b="$wall" 'BEGIN {printf "%.1f x", a / b}') | ${cpu} s | $(mib "$rss") | $same |"
 done
+
+# One core: the codec's speed per core against jlha's, in CPU seconds of the whole process (user
+# and system), which a machine shared with other work disturbs less than wall time does.
+echo
+echo "| One thread, CPU time | Ours | Size | jlha | Size | Ours / jlha |"
+echo "|---|---:|---:|---:|---:|---:|"
+for m in 5 7; do
+  run_pair "rm -f '$work/one$m.lzh' && exec '$lzh' a -t1 -o$m -d1r1 '$work/one$m.lzh' '$tree/' '*.*'" \
+    "cd '$tree' && rm -f '$work/jone$m.lzh' && exec jlha c2o$m '$work/jone$m.lzh' ."
+  echo "| -lh$m- (lzh a -t1 -o$m, jlha c2o$m) | ${cpu_a} s | $(size_of "$work/one$m.lzh") |" \
+    "${cpu_b} s | $(size_of "$work/jone$m.lzh") | $(awk -v a="$cpu_a" -v b="$cpu_b" 'BEGIN {printf "%.2f", a / b}') |"
+  cmp -s "$work/one$m.lzh" "$work/ours$m.lzh" || echo "(the one-thread -lh$m- archive DIFFERS from the all-thread one)"
+done
+# The DLL under Wine gets its one-thread table here, measured the same way.
 
 echo
 echo "| Update (archive of the whole tree) | Wall |"

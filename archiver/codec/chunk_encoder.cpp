@@ -21,27 +21,32 @@ constexpr uint32_t kHashLookahead =
     MatchFinder::kHashBytes - 1;           // bytes past a position its hash reads
 constexpr int kMaxMatchesPerPosition = 8;  // kept for the optimal parse
 constexpr uint32_t kBlockTarget = 20000;   // C symbols after which a block is written
+// Repeats in a segment coded as literals that send the next one back to the search.
+constexpr uint32_t kRandomRepeats = 2;
 
 struct Tuning {
   int hash_bits;
-  int max_chain;
+  int depth;          // tree nodes, or chain entries, that one search of the finder visits
   int nice_length;    // the match finder stops at a match this long
   int greedy_length;  // the optimal parse takes a match this long without looking inside
-  bool optimal;
+  int random_cost;    // 1/1024 bits per byte from which a segment is coded as literals
+  bool tree;          // the match finder keeps trees, not chains
 };
 
-// Measured on a 175 MB mixed tree, whose big files now run on several threads: the optimal
-// parse with short chains makes -lh5- 0.5 % smaller than lazy matching for twice the time
-// (about 20 MB/s a thread); -lh7- takes long chains, 0.2 % smaller than 32 for 1.5 times the
-// time. Looking inside matches of 64 bytes and more gained 0.02 points for a tenth more time.
+// Measured on a 175 MB mixed tree, one thread. -lh5-: chains, whose positions cost two stores
+// to keep, beat trees for its small window; looking inside matches of 32 bytes and more
+// instead of 48 made it a fifth faster for 0.07 % in size. -lh7-: each step of tree depth
+// from 10 to 16 is 10 to 20 KB smaller for 2 % more instructions; looking inside matches of
+// 80 bytes and more instead of 128 costs 17 KB and saves 2.5 %. Random-looking segments (31 MB
+// of the tree's 60 MB of .gz files) as literals cost 2 KB.
 Tuning TuningFor(Method method) {
   switch (method) {
     case Method::kLh5:
-      return {15, 12, 96, 48, true};
+      return Tuning{15, 10, 96, 32, 8177, false};
     case Method::kLh6:
-      return {16, 24, 96, 64, true};
+      return Tuning{16, 16, 96, 64, 8177, true};
     default:
-      return {16, 128, 256, 128, true};
+      return Tuning{15, 11, 256, 80, 8177, true};
   }
 }
 
@@ -76,10 +81,11 @@ struct Encoder {
   uint32_t last_c_freq[kNumC] = {};
   uint32_t last_p_freq[kMaxNumP] = {};
   bool have_last = false;
+  bool repeats_seen = false;  // the last segment coded as literals had repeats
 
   // Optimal-parse scratch, one segment.
-  std::unique_ptr<LzMatch[]> matches;  // kSegment * kMaxMatchesPerPosition
-  std::unique_ptr<uint8_t[]> match_counts;
+  std::unique_ptr<LzMatch[]> matches;       // kSegment * kMaxMatchesPerPosition
+  std::unique_ptr<uint32_t[]> match_start;  // of each position's matches; one more at the end
   std::unique_ptr<uint32_t[]> price;
   std::unique_ptr<uint32_t[]> step;
 };
@@ -105,14 +111,15 @@ bool Setup(State& s, Method method) {
   bool ok = true;
   s.symbols = Allocate<uint16_t>(kMaxBlockSymbols, ok);
   s.offsets = Allocate<uint16_t>(kMaxBlockSymbols, ok);
-  if (s.tuning.optimal) {
+  {
     s.matches = Allocate<LzMatch>(size_t{kSegment} * kMaxMatchesPerPosition, ok);
-    s.match_counts = Allocate<uint8_t>(kSegment, ok);
+    s.match_start = Allocate<uint32_t>(kSegment + 1, ok);
     s.price = Allocate<uint32_t>(kSegment + 1, ok);
     s.step = Allocate<uint32_t>(kSegment + 1, ok);
   }
   if (ok) {
-    ok = s.finder.Init(s.window, s.tuning.hash_bits, s.tuning.max_chain, s.tuning.nice_length);
+    ok = s.finder.Init(s.window, s.tuning.hash_bits, s.tuning.depth, s.tuning.nice_length,
+                       s.tuning.tree);
   }
   return ok;
 }
@@ -135,55 +142,14 @@ inline bool Hashable(const State& s, uint32_t p) {
   return p + kHashLookahead < s.fill;
 }
 
-// ---- Lazy parse -------------------------------------------------------------------------
-
-int FindAt(State& s, uint32_t p, uint32_t end, uint16_t* offset) {
-  if (!Hashable(s, p))
-    return 0;
-  int max_len = static_cast<int>(std::min<uint32_t>(kMaxMatch, end - p));
-  int len = s.finder.FindLongest(s.buf, p, max_len, offset);
-  // A 3-byte match far back costs more than the literals it replaces.
-  if (len == kMinMatch && *offset >= 4096)
-    return 0;
-  return len;
+// Bytes the match finder may compare at p: up to the end of the chunk, past the segment.
+inline int TreeLength(const State& s, uint32_t p) {
+  return static_cast<int>(std::min<uint32_t>(kMaxMatch, s.fill - p));
 }
 
 void InsertRange(State& s, uint32_t from, uint32_t to) {
   for (uint32_t p = from; p < to && Hashable(s, p); ++p)
-    s.finder.Insert(s.buf, p);
-}
-
-void ParseLazy(State& s, uint32_t begin, uint32_t end) {
-  uint32_t p = begin;
-  uint16_t offset = 0;
-  int len = FindAt(s, p, end, &offset);
-  while (p < end) {
-    if (len == 0) {
-      AddLiteral(s, s.buf[p]);
-      ++p;
-      if (p < end)
-        len = FindAt(s, p, end, &offset);
-      continue;
-    }
-    if (len < s.tuning.nice_length && p + 1 < end) {
-      uint16_t next_offset = 0;
-      int next_len = FindAt(s, p + 1, end, &next_offset);
-      if (next_len > len) {
-        AddLiteral(s, s.buf[p]);
-        ++p;
-        len = next_len;
-        offset = next_offset;
-        continue;
-      }
-      AddMatch(s, len, offset);
-      InsertRange(s, p + 2, p + len);
-    } else {
-      AddMatch(s, len, offset);
-      InsertRange(s, p + 1, p + len);
-    }
-    p += len;
-    len = p < end ? FindAt(s, p, end, &offset) : 0;
-  }
+    s.finder.Insert(s.buf, p, TreeLength(s, p));
 }
 
 // ---- Optimal parse ----------------------------------------------------------------------
@@ -226,25 +192,27 @@ void DefaultModel(int num_p, CostModel& model) {
 void CollectMatches(State& s, uint32_t begin, uint32_t end) {
   uint32_t n = end - begin;
   uint32_t skip = 0;
+  uint32_t stored = 0;
   for (uint32_t i = 0; i < n; ++i) {
     uint32_t p = begin + i;
-    s.match_counts[i] = 0;
+    s.match_start[i] = stored;
     if (!Hashable(s, p))
       continue;
     if (skip > 0) {
-      // Inside a long match: the parse will take it, so only keep the chains complete.
-      s.finder.Insert(s.buf, p);
+      // Inside a long match: the parse will take it, so only keep the tree complete.
+      s.finder.Insert(s.buf, p, TreeLength(s, p));
       --skip;
       continue;
     }
-    LzMatch* out = &s.matches[size_t{i} * kMaxMatchesPerPosition];
+    LzMatch* out = &s.matches[stored];
     int max_len = static_cast<int>(std::min<uint32_t>(kMaxMatch, end - p));
-    int count = s.finder.FindAll(s.buf, p, max_len, out, kMaxMatchesPerPosition);
-    s.match_counts[i] = static_cast<uint8_t>(count);
+    int count = s.finder.FindAll(s.buf, p, max_len, TreeLength(s, p), out, kMaxMatchesPerPosition);
+    stored += static_cast<uint32_t>(count);
     if (count > 0 && out[count - 1].length >= s.tuning.greedy_length) {
       skip = out[count - 1].length - 1u;
     }
   }
+  s.match_start[n] = stored;
 }
 
 // A step of the path: length in the low 16 bits, offset above.
@@ -276,8 +244,8 @@ void ShortestPath(State& s, uint32_t begin, uint32_t end, const CostModel& model
       price[i + 1] = lit;
       step[i + 1] = Step(1, 0);
     }
-    const LzMatch* m = &s.matches[size_t{i} * kMaxMatchesPerPosition];
-    int count = s.match_counts[i];
+    const LzMatch* m = &s.matches[s.match_start[i]];
+    int count = static_cast<int>(s.match_start[i + 1] - s.match_start[i]);
     uint32_t len = kMinMatch;
     uint32_t* to_price = price + i;
     uint32_t* to_step = step + i;
@@ -324,7 +292,24 @@ void ParseOptimal(State& s, uint32_t begin, uint32_t end) {
   } else if (s.have_last) {
     ModelFromFrequencies(s.last_c_freq, s.last_p_freq, s.num_p, model);
   } else {
+    // The chunk's first segment has no statistics to go by: the path under guessed costs
+    // gives them, and a second path under those is the one taken. Only the path is run again,
+    // not the search.
     DefaultModel(s.num_p, model);
+    ShortestPath(s, begin, end, model);
+    ReversePath(s, n);
+    uint32_t c_freq[kNumC] = {};
+    uint32_t p_freq[kMaxNumP] = {};
+    for (uint32_t i = 0; i < n; i += StepLength(s.step[i])) {
+      uint32_t len = StepLength(s.step[i]);
+      if (len == 1) {
+        ++c_freq[s.buf[begin + i]];
+      } else {
+        ++c_freq[len + 253];
+        ++p_freq[PositionSlot(StepOffset(s.step[i]))];
+      }
+    }
+    ModelFromFrequencies(c_freq, p_freq, s.num_p, model);
   }
   ShortestPath(s, begin, end, model);
   ReversePath(s, n);
@@ -337,6 +322,45 @@ void ParseOptimal(State& s, uint32_t begin, uint32_t end) {
       AddMatch(s, static_cast<int>(len), StepOffset(s.step[i]));
     }
   }
+}
+
+// ---- Segments that look random ---------------------------------------------------------
+
+// Bits per byte of the segment's byte histogram, in 1/1024 bits.
+uint32_t HistogramCost(const uint8_t* data, uint32_t n) {
+  uint32_t freq[256] = {};
+  for (uint32_t i = 0; i < n; ++i)
+    ++freq[data[i]];
+  double sum = 0;
+  for (uint32_t f : freq) {
+    if (f != 0)
+      sum += f * std::log2(static_cast<double>(f));
+  }
+  double bits = std::log2(static_cast<double>(n)) - sum / n;
+  return static_cast<uint32_t>(bits * 1024);
+}
+
+// Data that is compressed already (most of a tree's .gz and .jpg) gains nothing from matches:
+// its segments are coded as literals, and the positions enter the match finder as new roots
+// only. A segment with repeats among those positions sends the next one back to the search.
+bool LooksRandom(State& s, uint32_t begin, uint32_t end) {
+  if (s.repeats_seen) {
+    s.repeats_seen = false;
+    return false;
+  }
+  // Only whole segments: the threshold is made for their length.
+  return end - begin == kSegment &&
+         HistogramCost(s.buf + begin, end - begin) >= static_cast<uint32_t>(s.tuning.random_cost);
+}
+
+void ParseLiterals(State& s, uint32_t begin, uint32_t end) {
+  uint32_t repeats = 0;
+  for (uint32_t p = begin; p < end; ++p) {
+    if (Hashable(s, p))
+      repeats += s.finder.InsertRoot(s.buf, p) ? 1 : 0;
+    AddLiteral(s, s.buf[p]);
+  }
+  s.repeats_seen = repeats > kRandomRepeats;
 }
 
 // ---- Blocks and chunks --------------------------------------------------------------------
@@ -367,10 +391,10 @@ void EmitBlock(State& s, BitWriter& out) {
 void ParseSegment(State& s, uint32_t end, bool final_segment, BitWriter& out) {
   if (s.symbol_count + (end - s.pos) > kMaxBlockSymbols)
     EmitBlock(s, out);
-  if (s.tuning.optimal) {
-    ParseOptimal(s, s.pos, end);
+  if (LooksRandom(s, s.pos, end)) {
+    ParseLiterals(s, s.pos, end);
   } else {
-    ParseLazy(s, s.pos, end);
+    ParseOptimal(s, s.pos, end);
   }
   s.pos = end;
   if (s.symbol_count >= kBlockTarget && !final_segment)
@@ -401,6 +425,7 @@ void ChunkEncoder::Encode(const uint8_t* buf, uint32_t prefix, uint32_t end, boo
   s.finder.Clear();
   ClearBlock(s);
   s.have_last = false;
+  s.repeats_seen = false;
   InsertRange(s, 0, prefix);
   while (s.pos < end) {
     uint32_t segment_end = std::min(end, s.pos + kSegment);
@@ -418,10 +443,10 @@ void ChunkEncoder::WriteFinalBlock(BitWriter& out) {
   // reader was seen to mishandle during development, while libarchive refuses a whole padding
   // byte: lengthen a table until the stream ends inside a byte.
   BlockData block = CurrentBlock(s);
-  BitWriter start = out;
+  BitWriter::Mark start = out.GetMark();
   for (BlockPadding padding :
        {BlockPadding::kNone, BlockPadding::kPTableZero, BlockPadding::kTTableZero}) {
-    out = start;
+    out.Rewind(start);
     block.padding = padding;
     WriteBlock(block, out);
     if (out.bit_phase() != 0)

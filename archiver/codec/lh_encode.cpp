@@ -127,15 +127,14 @@ std::unique_ptr<Chunk> NewChunk(State& s) {
 }
 
 bool Flush(State& s, ByteSink& out) {
-  std::vector<uint8_t>& bytes = s.bits.bytes();
-  if (bytes.empty())
+  if (s.bits.size() == 0)
     return true;
-  if (!out.Write(bytes.data(), bytes.size())) {
+  if (!out.Write(s.bits.data(), s.bits.size())) {
     s.failed = true;
     return false;
   }
-  s.written += bytes.size();
-  bytes.clear();
+  s.written += s.bits.size();
+  s.bits.DropBytes();
   return true;
 }
 

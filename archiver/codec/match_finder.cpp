@@ -1,14 +1,12 @@
 #include "archiver/codec/match_finder.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <new>
 
 namespace lzh {
 namespace {
-
-// Once a match this long is found, a quarter of the chain budget is left for longer ones.
-constexpr int kGoodLength = 32;
 
 // Length of the common prefix of a and b, at most limit.
 inline int CommonLength(const uint8_t* a, const uint8_t* b, int limit) {
@@ -39,42 +37,41 @@ inline uint32_t Load32(const uint8_t* p) {
   return v;
 }
 
+// Once a chain search has found a match this long, a quarter of its budget is left for longer.
+constexpr int kGoodLength = 32;
+
 }  // namespace
 
-bool MatchFinder::Init(unsigned window, int hash_bits, int max_chain, int nice_length) {
+bool MatchFinder::Init(unsigned window, int hash_bits, int depth, int nice_length, bool tree) {
+  tree_ = tree;
   hash_size_ = 1u << hash_bits;
   hash_shift_ = 32 - hash_bits;
   window_ = window;
   window_mask_ = window - 1;
-  max_chain_ = max_chain;
+  depth_ = depth;
   nice_length_ = nice_length;
   head_.reset(new (std::nothrow) uint32_t[hash_size_]);
-  prev_.reset(new (std::nothrow) uint32_t[window]);
+  nodes_.reset(new (std::nothrow) uint32_t[size_t{2} * window]);
   head3_.reset(new (std::nothrow) uint32_t[1u << kHash3Bits]);
-  if (!head_ || !prev_ || !head3_)
-    return false;
-  Clear();
-  return true;
+  return head_ && nodes_ && head3_;  // Encode clears them before each chunk
 }
 
 template <typename OnMatch>
-void MatchFinder::Search(const uint8_t* buf, uint32_t pos, int max_len, OnMatch&& on_match) {
+void MatchFinder::ChainSearch(const uint8_t* buf, uint32_t pos, int max_len, OnMatch&& on_match) {
   const uint8_t* cur = buf + pos;
   uint32_t h = Hash4(cur);
   uint32_t h3 = Hash3(cur);
   uint32_t cand = head_[h];
   uint32_t cand3 = head3_[h3];
-  prev_[pos & window_mask_] = cand;
+  nodes_[pos & window_mask_] = cand;
   head_[h] = pos;
   head3_[h3] = pos;
   if (max_len < kMinMatch)
     return;
-
-  uint32_t limit = pos > window_ ? pos - window_ : 0;
   int best = kMinMatch - 1;
-  // The latest position with the same three bytes: the nearest 3-byte match, which the 4-byte
-  // chains would miss.
-  if (cand3 < pos && cand3 >= limit && cand3 != cand) {
+  // The latest position with the same three bytes: the nearest 3-byte match, which the
+  // 4-byte chains would miss.
+  if (cand3 < pos && pos - cand3 < window_ && cand3 != cand) {
     const uint8_t* c = buf + cand3;
     if (c[0] == cur[0] && c[1] == cur[1] && c[2] == cur[2]) {
       best = CommonLength(c, cur, max_len);
@@ -84,8 +81,8 @@ void MatchFinder::Search(const uint8_t* buf, uint32_t pos, int max_len, OnMatch&
     }
   }
   uint32_t head4 = max_len >= 4 ? Load32(cur) : 0;
-  int chain = max_chain_;
-  while (chain-- > 0 && cand < pos && cand >= limit) {
+  int chain = depth_;
+  while (chain-- > 0 && cand < pos && pos - cand < window_) {
     const uint8_t* c = buf + cand;
     if (c[best] == cur[best] && (max_len < 4 || Load32(c) == head4)) {
       int len = CommonLength(c, cur, max_len);
@@ -94,20 +91,106 @@ void MatchFinder::Search(const uint8_t* buf, uint32_t pos, int max_len, OnMatch&
         on_match(len, pos - cand - 1);
         if (len >= nice_length_ || len >= max_len)
           return;
-        if (len >= kGoodLength && chain > max_chain_ / 4)
-          chain = max_chain_ / 4;
+        if (len >= kGoodLength && chain > depth_ / 4)
+          chain = depth_ / 4;
       }
     }
-    uint32_t next = prev_[cand & window_mask_];
+    uint32_t next = nodes_[cand & window_mask_];
     if (next >= cand)
       break;
     cand = next;
   }
 }
 
-int MatchFinder::FindAll(const uint8_t* buf, uint32_t pos, int max_len, LzMatch* out, int max_out) {
+template <bool kReport, typename OnMatch>
+void MatchFinder::Walk(const uint8_t* buf, uint32_t pos, int max_len, int tree_len,
+                       OnMatch&& on_match) {
+  const uint8_t* cur = buf + pos;
+  uint32_t h = Hash4(cur);
+  uint32_t cand = head_[h];
+  head_[h] = pos;
+  if (tree_len >= 6) {
+    // The next position's root and the first node its walk visits: the caller goes through
+    // the positions in order, and these loads would stall it.
+    __builtin_prefetch(&head_[Hash4(cur + 2)]);
+    uint32_t next = head_[Hash4(cur + 1)];
+    if (next < pos) {
+      __builtin_prefetch(&nodes_[2 * (next & window_mask_)]);
+      __builtin_prefetch(buf + next);
+    }
+  }
+  int best = kMinMatch - 1;
+  if constexpr (kReport) {
+    // The latest position with the same three bytes: the nearest 3-byte match, which the
+    // 4-byte trees would miss.
+    uint32_t h3 = Hash3(cur);
+    uint32_t cand3 = head3_[h3];
+    head3_[h3] = pos;
+    if (cand3 < pos && pos - cand3 < window_ && cand3 != cand && max_len >= kMinMatch) {
+      const uint8_t* c = buf + cand3;
+      if (c[0] == cur[0] && c[1] == cur[1] && c[2] == cur[2]) {
+        best = CommonLength(c, cur, max_len);
+        on_match(best, pos - cand3 - 1);
+      }
+    }
+  } else {
+    head3_[Hash3(cur)] = pos;
+  }
+
+  // A candidate's slot is reused one window later, so the reach stops one byte short of it.
+  const int limit = std::min(tree_len, nice_length_);
+  uint32_t* smaller = &nodes_[2 * (pos & window_mask_)];
+  uint32_t* greater = smaller + 1;
+  // Every node left to visit lies between the last smaller and the last greater one, so it
+  // shares at least the shorter of their common lengths with cur.
+  int len_smaller = 0;
+  int len_greater = 0;
+  for (int depth = depth_;; --depth) {
+    if (cand >= pos || pos - cand >= window_ || depth == 0) {
+      *smaller = kNone;
+      *greater = kNone;
+      return;
+    }
+    const uint8_t* c = buf + cand;
+    const int known = std::min(len_smaller, len_greater);
+    int len = known + CommonLength(c + known, cur + known, limit - known);
+    if constexpr (kReport) {
+      if (len > best && best < max_len) {
+        // The bytes skipped above are checked before the match counts: the skip is exact only
+        // in a perfect tree.
+        int real = CommonLength(c, cur, known) == known ? std::min(len, max_len)
+                                                        : CommonLength(c, cur, max_len);
+        if (real > best) {
+          best = real;
+          on_match(real, pos - cand - 1);
+        }
+      }
+    }
+    uint32_t* pair = &nodes_[2 * (cand & window_mask_)];
+    if (len >= limit) {
+      // Equal as far as the tree looks: pos takes the candidate's place.
+      *smaller = pair[0];
+      *greater = pair[1];
+      return;
+    }
+    if (c[len] < cur[len]) {
+      *smaller = cand;
+      smaller = pair + 1;
+      len_smaller = len;
+      cand = pair[1];
+    } else {
+      *greater = cand;
+      greater = pair;
+      len_greater = len;
+      cand = pair[0];
+    }
+  }
+}
+
+int MatchFinder::FindAll(const uint8_t* buf, uint32_t pos, int max_len, int tree_len, LzMatch* out,
+                         int max_out) {
   int count = 0;
-  Search(buf, pos, max_len, [&](int len, uint32_t offset) {
+  auto on_match = [&](int len, uint32_t offset) {
     LzMatch m{static_cast<uint16_t>(len), static_cast<uint16_t>(offset)};
     if (count < max_out) {
       out[count++] = m;
@@ -117,23 +200,31 @@ int MatchFinder::FindAll(const uint8_t* buf, uint32_t pos, int max_len, LzMatch*
         out[k - 1] = out[k];
       out[max_out - 1] = m;
     }
-  });
+  };
+  if (tree_) {
+    Walk<true>(buf, pos, max_len, tree_len, on_match);
+  } else {
+    ChainSearch(buf, pos, max_len, on_match);
+  }
   return count;
 }
 
-int MatchFinder::FindLongest(const uint8_t* buf, uint32_t pos, int max_len, uint16_t* offset) {
-  int best = 0;
-  Search(buf, pos, max_len, [&](int len, uint32_t off) {
-    best = len;
-    *offset = static_cast<uint16_t>(off);
-  });
-  return best;
+void MatchFinder::Insert(const uint8_t* buf, uint32_t pos, int tree_len) {
+  if (!tree_) {
+    const uint8_t* cur = buf + pos;
+    uint32_t h = Hash4(cur);
+    nodes_[pos & window_mask_] = head_[h];
+    head_[h] = pos;
+    head3_[Hash3(cur)] = pos;
+    return;
+  }
+  Walk<false>(buf, pos, 0, tree_len, [](int, uint32_t) {});
 }
 
 void MatchFinder::Clear() {
-  std::memset(head_.get(), 0, hash_size_ * sizeof(uint32_t));
-  std::memset(prev_.get(), 0, window_ * sizeof(uint32_t));
-  std::memset(head3_.get(), 0, (size_t{1} << kHash3Bits) * sizeof(uint32_t));
+  // The nodes need no clearing: a walk reads only nodes it reached from a root set since.
+  std::memset(head_.get(), 0xFF, hash_size_ * sizeof(uint32_t));
+  std::memset(head3_.get(), 0xFF, (size_t{1} << kHash3Bits) * sizeof(uint32_t));
 }
 
 }  // namespace lzh

@@ -88,13 +88,44 @@ TEST(Resources, MenuHasTheExitPopupAndTheEmptyEntry) {
   DestroyMenu(menu);
 }
 
-TEST(Resources, IconLoadsInBothSizes) {
-  for (int size : {16, 32}) {
+TEST(Resources, IconLoadsInEverySize) {
+  for (int size : {16, 32, 48}) {
     HANDLE icon = LoadImageW(GetModuleHandleW(nullptr), kProgramIcon, IMAGE_ICON, size, size, 0);
     EXPECT_NE(icon, nullptr) << size;
     if (icon)
       DestroyIcon(static_cast<HICON>(icon));
   }
+}
+
+TEST(Resources, VersionNamesTheProductAndVersion) {
+  HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(VS_VERSION_INFO), RT_VERSION);
+  ASSERT_NE(found, nullptr);
+  const void* data = LockResource(LoadResource(nullptr, found));
+  ASSERT_NE(data, nullptr);
+  // VerQueryValueW wants a writable copy.
+  std::string copy(static_cast<const char*>(data), SizeofResource(nullptr, found));
+  void* value = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueW(copy.data(), L"\\", &value, &length));
+  const auto* fixed = static_cast<const VS_FIXEDFILEINFO*>(value);
+  EXPECT_EQ(fixed->dwProductVersionMS, (1u << 16) | 21u);
+  for (const wchar_t* key : {L"\\StringFileInfo\\041104B0\\ProductName",
+                             L"\\StringFileInfo\\041104B0\\ProductVersion"}) {
+    ASSERT_TRUE(VerQueryValueW(copy.data(), key, &value, &length)) << key;
+    std::wstring text(static_cast<const wchar_t*>(value));
+    EXPECT_TRUE(text == L"Kelvane" || text == L"1.21") << key;
+  }
+}
+
+TEST(Resources, ManifestAsksForCommonControlsSixWithoutElevation) {
+  HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24));
+  ASSERT_NE(found, nullptr);
+  std::string text(static_cast<const char*>(LockResource(LoadResource(nullptr, found))),
+                   SizeofResource(nullptr, found));
+  EXPECT_NE(text.find("Microsoft.Windows.Common-Controls"), std::string::npos);
+  EXPECT_NE(text.find("version=\"6.0.0.0\""), std::string::npos);
+  EXPECT_NE(text.find("level=\"asInvoker\""), std::string::npos);
+  EXPECT_NE(text.find("8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"), std::string::npos);  // 10 and 11
 }
 
 TEST(Splash, ClosesByItselfWithResultZero) {

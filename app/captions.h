@@ -1,0 +1,19 @@
+#pragma once
+// The caption of MainWindow, the scheduler's only status display, and the texts it shows.
+
+constexpr int CAPTION_CAPACITY = 256;  // the running and waiting captions, with the NUL
+
+constexpr const char* kSchedulingCaption = "Kelvane作動中";
+constexpr const char* kRunningSuffix = "を実行中！";
+constexpr const char* kWaitingSuffix = "を実行待ち";
+constexpr const char* kMessageCaption = "Kelvane Message";
+
+// Sets the caption of MainWindow to text, and does nothing else.
+void SetMainCaption(const char* text);
+
+// title followed by suffix, in a caption buffer. A title too long for the buffer is cut at the
+// last whole Shift_JIS character that still fits, so no half of a double-byte character is shown.
+void FormatJobCaption(char (&caption)[CAPTION_CAPACITY], const char* title, const char* suffix);
+
+// SetMainCaption with FormatJobCaption's text.
+void SetJobCaption(const char* title, const char* suffix);

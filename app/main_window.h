@@ -1,0 +1,22 @@
+#pragma once
+// The resident program's course: the entry sequence, and what MainWindowProc does with the
+// messages it handles. The Windows procedure only translates its messages into these calls.
+
+#include <cstdint>
+
+// The whole program from the settings file to the exit code.
+int RunProgram();
+
+// Everything after the message loop: the timers go, and an agreed session end is asked for once
+// more, as a log-off.
+void FinishProgram();
+
+// WM_TIMER with its timer id.
+void OnMainTimer(uint32_t id);
+
+// WM_QUERYOPEN: opens the settings dialog unless it is open already or the archiver is at work.
+// MainWindow stays minimised either way.
+void OnQueryOpen();
+
+// WM_DESTROY.
+void OnMainDestroy();

@@ -1,0 +1,81 @@
+#include "app/session_end.h"
+
+#include "app/captions.h"
+#include "app/desktop.h"
+#include "app/quiet_backup.h"
+#include "app/timer_ids.h"
+#include "backup/archiver.h"
+#include "jobs/job_table.h"
+#include "platform/user.h"
+
+namespace {
+
+constexpr const char* kBackupQuestion = "バックアップしますか？";
+constexpr const char* kHoldReason = "Kelvaneが終了時のバックアップを実行します";
+constexpr const char* kTimerError = "timer case ERROR(2)";
+
+// The pass has run; the session may end from now on.
+bool pass_finished = false;
+
+int MarkedSlotSum() {
+  int sum = 0;
+  for (const JobSlot& job : JobTable)
+    sum += job.WinEnd;
+  return sum;
+}
+
+void RunMarkedSlot(int slot) {
+  JobSlot& job = JobTable[slot];
+  if (ArchiverBusy() != 0) {
+    SetJobCaption(job.Title, kWaitingSuffix);
+    return;
+  }
+  SetJobCaption(job.Title, kRunningSuffix);
+  job.WinEnd = 0;
+  RunQuietBackup(slot);
+}
+
+}  // namespace
+
+int32_t QueryEndSession(uint64_t end_flags) {
+  if (end_flags != 0)
+    return 1;  // a log-off: never asked, never delayed
+  // Asked once. Until the pass has run the session stays held without a second question; after
+  // it, the shutdown is the program's own request and may go on.
+  if (EndSessionPending == 1)
+    return pass_finished ? 1 : 0;
+  if (MarkedSlotSum() == 0)
+    return 1;
+  if (platform::CurrentUser().ShowMessage(MainWindow, kBackupQuestion, kMessageCaption,
+                                          platform::kButtonsYesNo) != platform::kAnswerYes)
+    return 1;
+  EndSessionPending = 1;
+  Desktop& desktop = CurrentDesktop();
+  desktop.HoldShutdown(kHoldReason);
+  if (!desktop.SetTimer(kSessionEndTimer, kSessionEndPeriod))
+    platform::CurrentUser().ShowMessage(MainWindow, kTimerError, kMessageCaption,
+                                        platform::kButtonsOk);
+  return 0;
+}
+
+void SessionEndPass() {
+  Desktop& desktop = CurrentDesktop();
+  // One pass only: a timer message dispatched while a backup runs must not start a nested pass
+  // that would end the loop under this one.
+  desktop.KillTimer(kSessionEndTimer);
+  for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+    if (JobTable[slot].WinEnd == 1 && IsSlotComplete(slot))
+      RunMarkedSlot(slot);
+  }
+  pass_finished = true;
+  desktop.ReleaseShutdown();
+  if (ArchiverBusy() == 0) {
+    desktop.KillTimer(kScheduleTimer);
+    desktop.EndSession(kEndShutdown);
+  }
+  desktop.PostQuit(0);
+}
+
+void ResetSessionEnd() {
+  pass_finished = false;
+}

@@ -1,0 +1,346 @@
+// The real kelvane.exe under Wine, driven from outside as a user would: a job due in the next
+// minute is backed up, a second start is refused, and a shutdown with a marked job runs that job
+// first. The program's requests to end the session go to a log file (KELVANE_TEST_END_SESSION_LOG)
+// instead of ending the Wine session that other tests share.
+//
+// Everything happens in program-run/ below the current folder; the ctest step after this test
+// checks the archive with lhasa.
+
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/tests/footprint_win.h"
+
+namespace {
+
+constexpr const wchar_t* kTitle = L"定時バックアップ";
+
+std::wstring Here() {
+  wchar_t folder[MAX_PATH];
+  GetCurrentDirectoryW(MAX_PATH, folder);
+  return folder;
+}
+
+std::wstring ProgramPath() {
+  wchar_t path[MAX_PATH];
+  GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring text = path;
+  return text.substr(0, text.rfind(L'\\') + 1) + L"kelvane.exe";
+}
+
+bool Exists(const std::wstring& path) {
+  return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+void WriteCp932(const std::wstring& path, const std::wstring& text) {
+  int length = WideCharToMultiByte(932, 0, text.c_str(), -1, nullptr, 0, nullptr, nullptr);
+  std::string bytes(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(932, 0, text.c_str(), -1, bytes.data(), length, nullptr, nullptr);
+  bytes.resize(static_cast<size_t>(length - 1));
+  FILE* file = _wfopen(path.c_str(), L"wb");
+  ASSERT_NE(file, nullptr);
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+std::string ReadAll(const std::wstring& path) {
+  std::string bytes;
+  FILE* file = _wfopen(path.c_str(), L"rb");
+  if (file == nullptr)
+    return bytes;
+  char buffer[4096];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+    bytes.append(buffer, got);
+  std::fclose(file);
+  return bytes;
+}
+
+std::wstring WindowText(HWND window) {
+  wchar_t text[512] = {};
+  GetWindowTextW(window, text, 512);
+  return text;
+}
+
+// One start of kelvane.exe in the run folder.
+class Program {
+ public:
+  explicit Program(const std::wstring& folder) {
+    std::wstring command = L"\"" + ProgramPath() + L"\"";
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    started_ = CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                              folder.c_str(), &startup, &info_) != 0;
+  }
+  ~Program() {
+    if (started_) {
+      if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT)
+        TerminateProcess(info_.hProcess, 99);
+      CloseHandle(info_.hThread);
+      CloseHandle(info_.hProcess);
+    }
+  }
+  Program(const Program&) = delete;
+  Program& operator=(const Program&) = delete;
+
+  bool started() const { return started_; }
+  HANDLE process() const { return info_.hProcess; }
+  DWORD id() const { return info_.dwProcessId; }
+
+  // The exit code, or STILL_ACTIVE when it has not ended within milliseconds.
+  DWORD WaitForExit(DWORD milliseconds) {
+    WaitForSingleObject(info_.hProcess, milliseconds);
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(info_.hProcess, &code);
+    return code;
+  }
+
+  // This process's main window, waited for up to seconds.
+  HWND WaitForMainWindow(int seconds) {
+    for (int i = 0; i < seconds * 10; ++i) {
+      for (HWND w = FindWindowExW(nullptr, nullptr, L"KelvaneMainWClass", nullptr); w;
+           w = FindWindowExW(nullptr, w, L"KelvaneMainWClass", nullptr)) {
+        DWORD owner_id = 0;
+        GetWindowThreadProcessId(w, &owner_id);
+        if (owner_id == id())
+          return w;
+      }
+      Sleep(100);
+    }
+    return nullptr;
+  }
+
+  // The dialogs of this process titled title.
+  std::vector<HWND> DialogsTitled(const std::wstring& title) {
+    std::vector<HWND> found;
+    for (HWND w = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); w;
+         w = FindWindowExW(nullptr, w, L"#32770", nullptr)) {
+      DWORD owner_id = 0;
+      GetWindowThreadProcessId(w, &owner_id);
+      if (owner_id == id() && WindowText(w) == title)
+        found.push_back(w);
+    }
+    return found;
+  }
+
+  // A message box of this process whose text is text, waited for up to seconds.
+  HWND WaitForMessageBox(const std::wstring& text, int seconds) {
+    for (int i = 0; i <= seconds * 10; ++i) {
+      for (HWND w = FindWindowExW(nullptr, nullptr, L"#32770", nullptr); w;
+           w = FindWindowExW(nullptr, w, L"#32770", nullptr)) {
+        DWORD owner_id = 0;
+        GetWindowThreadProcessId(w, &owner_id);
+        if (owner_id != id())
+          continue;
+        for (HWND c = GetWindow(w, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+          if (WindowText(c) == text)
+            return w;
+        }
+      }
+      if (i < seconds * 10)
+        Sleep(100);
+    }
+    return nullptr;
+  }
+
+ private:
+  PROCESS_INFORMATION info_ = {};
+  bool started_ = false;
+};
+
+void Press(HWND box, int button) {
+  PostMessageW(box, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+               reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
+}
+
+class ProgramTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Exists(ProgramPath())) << "kelvane.exe beside the test";
+    run_ = Here() + L"\\program-run";
+    RemoveFolder(run_);
+    CreateDirectoryW(run_.c_str(), nullptr);
+    CreateDirectoryW((run_ + L"\\source").c_str(), nullptr);
+    CreateDirectoryW((run_ + L"\\source\\sub").c_str(), nullptr);
+    CreateDirectoryW((run_ + L"\\store").c_str(), nullptr);
+    WriteCp932(run_ + L"\\source\\memo.txt", L"議事録 minutes\r\n");
+    WriteCp932(run_ + L"\\source\\sub\\data.csv", L"1,2,3\r\n4,5,6\r\n");
+    log_ = run_ + L"\\end-session.log";
+    SetEnvironmentVariableW(L"KELVANE_TEST_END_SESSION_LOG", log_.c_str());
+  }
+  void TearDown() override { SetEnvironmentVariableW(L"KELVANE_TEST_END_SESSION_LOG", nullptr); }
+
+  static void RemoveFolder(const std::wstring& folder) {
+    WIN32_FIND_DATAW data;
+    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
+    if (find != INVALID_HANDLE_VALUE) {
+      do {
+        std::wstring name = data.cFileName;
+        if (name == L"." || name == L"..")
+          continue;
+        std::wstring path = folder + L"\\" + name;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+          RemoveFolder(path);
+        else
+          DeleteFileW(path.c_str());
+      } while (FindNextFileW(find, &data));
+      FindClose(find);
+    }
+    RemoveDirectoryW(folder.c_str());
+  }
+
+  // The settings file with one job at hh:mm; winend marks it for the end of the session.
+  void WriteSettings(int hour, int minute, int winend) {
+    wchar_t time[8];
+    swprintf(time, 8, L"%02d:%02d", hour, minute);
+    std::wstring text = std::wstring(L"Title1=") + kTitle + L"\r\nComment1=Wine\r\nBackup1=" +
+                        run_ + L"\\source\r\nStore1=" + run_ + L"\\store\r\nWildName1=*.*\r\n" +
+                        L"Hour1=" + time + L"\r\nStop1=0\r\nUpdate1=0\r\nWinEnd1=" +
+                        std::to_wstring(winend) + L"\r\nEvery1=1/0000000\r\n\r\n";
+    WriteCp932(run_ + L"\\Kelvane.ini", text);
+  }
+
+  std::wstring StoreFile(const wchar_t* extension) const {
+    return run_ + L"\\store\\" + kTitle + extension;
+  }
+
+  std::wstring run_;
+  std::wstring log_;
+};
+
+TEST_F(ProgramTest, BacksUpADueJobAndRefusesASecondStart) {
+  // Due in the next minute, or the one after when this one is nearly over.
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  int ahead = now.wSecond < 50 ? 1 : 2;
+  int minutes = (now.wHour * 60 + now.wMinute + ahead) % (24 * 60);
+  WriteSettings(minutes / 60, minutes % 60, 0);
+
+  Program program(run_);
+  ASSERT_TRUE(program.started());
+  HWND window = program.WaitForMainWindow(20);
+  ASSERT_NE(window, nullptr);
+  EXPECT_TRUE(IsIconic(window));
+  app_test::Print("kelvane.exe", "after start", app_test::Measure(program.process()));
+
+  // The captions as the taskbar shows them, until the job's three files are there.
+  std::set<std::wstring> captions;
+  bool stored = false;
+  for (int i = 0; i < 1500 && !stored; ++i) {
+    captions.insert(WindowText(window));
+    stored = Exists(StoreFile(L".lzh")) && Exists(StoreFile(L".rst")) && Exists(StoreFile(L".kvl"));
+    Sleep(100);
+  }
+  ASSERT_TRUE(stored) << "no backup within 150 s";
+  for (int i = 0; i < 20; ++i) {
+    captions.insert(WindowText(window));
+    Sleep(100);
+  }
+  EXPECT_EQ(captions.count(L"Kelvane作動中"), 1u);
+  EXPECT_EQ(captions.count(std::wstring(kTitle) + L"を実行中！"), 1u);
+  EXPECT_NE(ReadAll(StoreFile(L".kvl")).find("Comment0=Wine"), std::string::npos);
+  app_test::Print("kelvane.exe", "after its backup", app_test::Measure(program.process()));
+
+  // A click on the taskbar button opens the settings dialog; the window stays minimised, and a
+  // second click opens no second dialog.
+  PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+  std::vector<HWND> dialogs;
+  for (int i = 0; i < 100 && dialogs.empty(); ++i) {
+    Sleep(100);
+    dialogs = program.DialogsTitled(L"Kelvane Ver1.21");
+  }
+  ASSERT_EQ(dialogs.size(), 1u);
+  EXPECT_TRUE(IsIconic(window));
+  EXPECT_EQ(WindowText(window), L"Kelvane停止中");
+  PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+  Sleep(1000);
+  EXPECT_EQ(program.DialogsTitled(L"Kelvane Ver1.21").size(), 1u);
+  EXPECT_TRUE(IsIconic(window));
+  // "タイマセット" hands back to the schedule.
+  Press(dialogs[0], IDOK);
+  for (int i = 0; i < 100 && !program.DialogsTitled(L"Kelvane Ver1.21").empty(); ++i)
+    Sleep(100);
+  EXPECT_TRUE(program.DialogsTitled(L"Kelvane Ver1.21").empty());
+  EXPECT_EQ(WindowText(window), L"Kelvane作動中");
+
+  // A second copy says that one is running, and ends with 0 once told OK.
+  Program second(run_);
+  ASSERT_TRUE(second.started());
+  HWND box = second.WaitForMessageBox(L"ケルヴェインは既に起動してます", 20);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(WindowText(box), L"Kelvane Message");
+  Press(box, IDOK);
+  EXPECT_EQ(second.WaitForExit(20000), 0u);
+
+  // The first copy ends when its window is closed, without asking Windows for anything.
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.WaitForExit(20000), 0u);
+  EXPECT_FALSE(Exists(log_));
+}
+
+TEST_F(ProgramTest, OfTwoCopiesStartedWithinTheSplashOnlyOneRuns) {
+  WriteSettings(3, 33, 0);
+  Program first(run_);
+  Program second(run_);
+  ASSERT_TRUE(first.started());
+  ASSERT_TRUE(second.started());
+  // Neither has its window yet when the other looks; the claim decides.
+  Program* refused = nullptr;
+  for (int i = 0; i < 200 && refused == nullptr; ++i) {
+    for (Program* p : {&first, &second}) {
+      if (p->WaitForMessageBox(L"ケルヴェインは既に起動してます", 0) != nullptr)
+        refused = p;
+    }
+    Sleep(100);
+  }
+  ASSERT_NE(refused, nullptr);
+  Program* running = refused == &first ? &second : &first;
+  Press(refused->WaitForMessageBox(L"ケルヴェインは既に起動してます", 1), IDOK);
+  EXPECT_EQ(refused->WaitForExit(20000), 0u);
+  HWND window = running->WaitForMainWindow(20);
+  ASSERT_NE(window, nullptr);
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(running->WaitForExit(20000), 0u);
+}
+
+TEST_F(ProgramTest, AShutdownWithAMarkedJobRunsItFirstAndThenEnds) {
+  WriteSettings(3, 33, 1);
+  Program program(run_);
+  ASSERT_TRUE(program.started());
+  HWND window = program.WaitForMainWindow(20);
+  ASSERT_NE(window, nullptr);
+
+  // What the system does at a shutdown: ask every window whether the session may end.
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION end_session = {};
+  wchar_t command[] = L"wineboot.exe --end-session";
+  ASSERT_TRUE(CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &startup, &end_session));
+  HWND question = program.WaitForMessageBox(L"バックアップしますか？", 30);
+  ASSERT_NE(question, nullptr);
+  EXPECT_EQ(WindowText(question), L"Kelvane Message");
+  Press(question, IDYES);
+
+  // The program refused: wineboot reports that the session did not end.
+  WaitForSingleObject(end_session.hProcess, 30000);
+  DWORD wineboot_code = 0;
+  GetExitCodeProcess(end_session.hProcess, &wineboot_code);
+  CloseHandle(end_session.hThread);
+  CloseHandle(end_session.hProcess);
+  EXPECT_NE(wineboot_code, 0u);
+
+  // Five seconds later the job runs, the program asks for the shutdown and ends.
+  EXPECT_EQ(program.WaitForExit(60000), 0u);
+  EXPECT_TRUE(Exists(StoreFile(L".lzh")));
+  EXPECT_TRUE(Exists(StoreFile(L".rst")));
+  EXPECT_EQ(ReadAll(log_), "EndSession 1\r\nEndSession 0\r\n");
+}
+
+}  // namespace

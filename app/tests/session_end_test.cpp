@@ -1,0 +1,160 @@
+// The answer to the end of the session and the pass that runs the marked jobs, against the fakes
+// under the real backup run. No test ends anything: the desktop only records the requests.
+
+#include "app/session_end.h"
+
+#include <string>
+#include <vector>
+
+#include "app/main_window.h"
+#include "app/tests/scheduler_fixture.h"
+#include "app/timer_ids.h"
+
+namespace app_test {
+namespace {
+
+constexpr uint64_t kLogoff = 0x80000000u;  // ENDSESSION_LOGOFF
+
+class SessionEndTest : public SchedulerTest {
+ protected:
+  void MarkJob(int slot, const char* title) {
+    SetJob(slot, title, "10", "00", 1);
+    JobTable[slot].WinEnd = 1;
+  }
+};
+
+TEST_F(SessionEndTest, TheQuestionComesOnlyAtAShutdownWithAMarkedSlot) {
+  struct Case {
+    const char* name;
+    uint64_t flags;
+    int marked_slot;  // -1: none; 8: an empty slot, which still counts
+    int answer;
+    int32_t expected;
+    bool asked;
+  };
+  const Case cases[] = {
+      {"log-off", kLogoff, 0, platform::kAnswerYes, 1, false},
+      {"any other flag", 1, 0, platform::kAnswerYes, 1, false},
+      {"nothing marked", 0, -1, platform::kAnswerYes, 1, false},
+      {"No", 0, 0, platform::kAnswerNo, 1, true},
+      {"Yes", 0, 0, platform::kAnswerYes, 0, true},
+      {"Yes, the marked slot is empty", 0, 8, platform::kAnswerYes, 0, true},
+  };
+  for (const Case& c : cases) {
+    ResetJobTable();
+    ResetSessionEnd();
+    MainWindow = FakeMainWindow();
+    user_.messages.clear();
+    desktop_.events.clear();
+    if (c.marked_slot == 8)
+      JobTable[8].WinEnd = 1;
+    else if (c.marked_slot >= 0)
+      MarkJob(c.marked_slot, "Mail");
+    user_.answers = {c.answer};
+    EXPECT_EQ(QueryEndSession(c.flags), c.expected) << c.name;
+    ASSERT_EQ(user_.messages.size(), c.asked ? 1u : 0u) << c.name;
+    if (c.asked) {
+      EXPECT_EQ(user_.messages[0].text, "バックアップしますか？");
+      EXPECT_EQ(user_.messages[0].caption, "Kelvane Message");
+      EXPECT_EQ(user_.messages[0].buttons, platform::kButtonsYesNo);
+      EXPECT_EQ(user_.messages[0].owner, MainWindow);
+    }
+    bool agreed = c.expected == 0;
+    EXPECT_EQ(EndSessionPending, agreed ? 1 : 0) << c.name;
+    EXPECT_EQ(desktop_.timers.count(kSessionEndTimer), agreed ? 1u : 0u) << c.name;
+    EXPECT_EQ(desktop_.Has("SetTimer 202 5000"), agreed) << c.name;
+    EXPECT_EQ(desktop_.Has("hold"), agreed) << c.name;
+  }
+}
+
+TEST_F(SessionEndTest, ATimerThatCannotBeMadeIsReportedAndTheShutdownStaysRefused) {
+  MarkJob(0, "Mail");
+  desktop_.failing_timers = {kSessionEndTimer};
+  EXPECT_EQ(QueryEndSession(0), 0);
+  ASSERT_EQ(user_.messages.size(), 2u);
+  EXPECT_EQ(user_.messages[1].text, "timer case ERROR(2)");
+  EXPECT_EQ(user_.messages[1].owner, MainWindow);
+  EXPECT_EQ(EndSessionPending, 1);
+  // Ending any other way still asks for the log-off.
+  desktop_.events.clear();
+  FinishProgram();
+  EXPECT_EQ(desktop_.events,
+            (std::vector<std::string>{"KillTimer 201", "KillTimer 202", "EndSession 0"}));
+}
+
+TEST_F(SessionEndTest, ThePassRunsTheMarkedCompleteSlotsThenShutsDownAndQuits) {
+  MarkJob(2, "Mail");
+  MarkJob(5, "Held");
+  JobTable[5].Stop = 1;
+  MarkJob(6, "NoStore");
+  JobTable[6].Store[0] = 0;
+  MarkJob(7, "Docs");
+  SetJob(8, "NotMarked", "10", "00", 1);
+  ASSERT_EQ(QueryEndSession(0), 0);
+  desktop_.events.clear();
+
+  ScheduleStarted = 1;
+  OnMainTimer(kSessionEndTimer);
+
+  EXPECT_EQ(CommandsFor("Mail"), 1);
+  EXPECT_EQ(CommandsFor("Docs"), 1);
+  EXPECT_EQ(CommandsFor("Held"), 0);
+  EXPECT_EQ(archiver_.calls.size(), 2u);
+  EXPECT_EQ(JobTable[2].WinEnd, 0);
+  EXPECT_EQ(JobTable[5].WinEnd, 0);  // held: not run, but its mark is taken all the same
+  EXPECT_EQ(JobTable[6].WinEnd, 1);  // incomplete: never run, keeps its mark
+  EXPECT_EQ(JobTable[7].WinEnd, 0);
+  EXPECT_EQ(user_.captions,
+            (std::vector<std::string>{"Mailを実行中！", "Heldを実行中！", "Docsを実行中！"}));
+  EXPECT_EQ(desktop_.events, (std::vector<std::string>{"KillTimer 202", "release", "KillTimer 201",
+                                                       "EndSession 1", "PostQuit 0"}));
+  EXPECT_EQ(EndSessionPending, 1);
+}
+
+TEST_F(SessionEndTest, TimerMessagesDuringThePassStartNoSecondPass) {
+  MarkJob(0, "A");
+  MarkJob(1, "B");
+  ScheduleStarted = 1;
+  ASSERT_EQ(QueryEndSession(0), 0);
+  archiver_.while_working = [&](const fakes::ArchiverCall&) {
+    // Windows only sends the messages of timers that exist.
+    if (desktop_.timers.count(kSessionEndTimer) != 0)
+      OnMainTimer(kSessionEndTimer);
+  };
+  OnMainTimer(kSessionEndTimer);
+  EXPECT_EQ(CommandsFor("A"), 1);
+  EXPECT_EQ(CommandsFor("B"), 1);
+  EXPECT_EQ(desktop_.Count("PostQuit 0"), 1);
+  EXPECT_EQ(desktop_.Count("EndSession 1"), 1);
+}
+
+TEST_F(SessionEndTest, APassInsideAnotherBackupFindsTheArchiverBusyAndOnlyQuits) {
+  MarkJob(0, "A");
+  ASSERT_EQ(QueryEndSession(0), 0);
+  desktop_.events.clear();
+  archiver_.busy = 1;
+  SessionEndPass();
+  EXPECT_TRUE(archiver_.calls.empty());
+  EXPECT_EQ(JobTable[0].WinEnd, 1);
+  EXPECT_EQ(user_.LastCaption(), "Aを実行待ち");
+  EXPECT_FALSE(desktop_.Has("EndSession 1"));
+  EXPECT_EQ(desktop_.Count("PostQuit 0"), 1);
+  archiver_.busy = 0;
+  desktop_.events.clear();
+  FinishProgram();
+  EXPECT_EQ(desktop_.events,
+            (std::vector<std::string>{"KillTimer 201", "KillTimer 202", "EndSession 0"}));
+}
+
+TEST_F(SessionEndTest, TheQuestionIsAskedOnceWhilePendingAndNotAfterThePass) {
+  MarkJob(0, "A");
+  JobTable[8].WinEnd = 1;  // incomplete: its mark outlives the pass
+  ASSERT_EQ(QueryEndSession(0), 0);
+  EXPECT_EQ(QueryEndSession(0), 0);  // before the pass: still held back, no second question
+  SessionEndPass();
+  EXPECT_EQ(QueryEndSession(0), 1);  // the program's own shutdown request may go on
+  EXPECT_EQ(user_.messages.size(), 1u);
+}
+
+}  // namespace
+}  // namespace app_test

@@ -1,0 +1,207 @@
+#include "backup/result_report.h"
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+#include "backup/archiver_binding.h"
+#include "backup/locked_scan.h"
+#include "jobs/job_table.h"
+#include "jobs/text_fields.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/user.h"
+
+namespace {
+
+constexpr const char* kResultCaption = "Kelvane 実行結果";
+
+struct ErrorText {
+  int32_t code;
+  const char* text;
+};
+
+constexpr ErrorText kErrorTexts[] = {
+    {0x8005, "解凍する為のディスクの空きが足りません。"},
+    {0x8006, "解凍先のファイルはリードオンリーです。"},
+    {0x8007, "ユーザーによって解凍をスキップされました。"},
+    {0x800C, "格納ファイルのチェックサムが合っていません。"},
+    {0x800D, "解凍時にファイルを開けませんでした。"},
+    {0x800E, "より新しいファイルが解凍先に存在しています。"},
+    {0x800F, "ファイルは解凍先に存在していません。"},
+    {0x8012, "ディレクトリが作成できません。"},
+    {0x8013, "解凍中に書き込みエラーが生じました。"},
+    {0x8014, "LZH ファイルのハフマンコードが壊れています。"},
+    {0x8015, "LZH ファイルのコメントヘッダが壊れています。"},
+    {0x8016, "LZH ファイルのヘッダのチェックサムが合っていません。"},
+    {0x8017, "LZH ファイルのヘッダが壊れています。"},
+    {0x8018, "LZH ファイルを開く事が出来ません。"},
+    {0x8019, "LZH ファイル名の指定がされていません。"},
+    {0x801A, "LZH ファイルの読み込み時に読み込みエラーが出ました。"},
+    {0x801B, "指定されたファイルは LZH ファイルではありません。"},
+    {0x801C, "コマンド指定が間違っています。"},
+    {0x801D, "作業用のためのヒープメモリが不足しています。"},
+    {0x801E, "グローバルメモリが不足しています。"},
+    {0x8020, "ユーザーによって解凍を中断されました。"},
+    {0x8025, "作業ファイルがオープンできません。"},
+    {0x8026, "ディレクトリのパスが長すぎます。"},
+    {0x8027, "書き込み専用属性の書庫ファイルに対する操作はできません。"},
+    {0x8028, "すでに同じ名前のファイルが書庫に格納されています。"},
+    {0x8029, "指定されたディレクトリには LZH ファイルがありませんでした。"},
+    {0x802A, "レスポンスファイルの読み込み時にエラーが発生しました。"},
+    {0x802B, "ファイル名の指定が必要です。"},
+};
+
+// The first line of a report by code; every code not named here is an archiver error.
+const char* FirstLineFormat(int32_t code) {
+  switch (code) {
+    case kResultDone:
+      return "%s.LZH は%2d月%2d日 %2d時%2d分 正常にバックアップを終了しました";
+    case kResultSourceMissing:
+      return "[失敗]%2d月%2d日 %2d時%2d分 バックアップ先が存在しませんでした";
+    case kResultDoneWithLocked:
+      return "%2d月%2d日 %2d時%2d分 一部バックアップできませんでした\n";
+    case kResultTooManyLocked:
+      return "[失敗]%2d月%2d日 %2d時%2d分 "
+             "ロック中のファイルが１０個以上あります、バックアップできま"
+             "せんでした\n";
+    case kResultNoPattern:
+      return "[失敗]%2d月%2d日 %2d時%2d分 "
+             "３文字以上のファイル指定がないため、バックアップしませんで"
+             "した";
+    case kResultArchiverBusy:
+      return "[失敗]%2d月%2d日 %2d時%2d分 UNLHA32.DLLが他の処理中のため、バックアップできませんでし"
+             "た";
+    case kResultArchiverMissing:
+      return "[失敗]%2d月%2d日 %2d時%2d分 "
+             "UNLHA32.DLLが使えないため、バックアップできませんでした\n";
+    default:
+      return "[失敗]%2d月%2d日 %2d時%2d分 UNLHAエラーでバックアップができませんでした\n";
+  }
+}
+
+bool IsArchiverCode(int32_t code) {
+  return code != kResultDone && code != kResultSourceMissing && code != kResultDoneWithLocked &&
+         code != kResultTooManyLocked && code != kResultNoPattern && code != kResultArchiverBusy &&
+         code != kResultArchiverMissing;
+}
+
+// Appends piece whole while the text is shorter than the append limit; the buffer holds any piece.
+void AppendPiece(char* text, int capacity, const char* piece) {
+  if (static_cast<int>(std::strlen(text)) < kReportAppendLimit)
+    AppendText(text, capacity, piece);
+}
+
+void ShowReport(const char* text) {
+  platform::CurrentUser().ShowMessage(nullptr, text, kResultCaption, platform::kButtonsOk);
+}
+
+}  // namespace
+
+const char* ArchiverErrorText(int32_t code) {
+  for (const ErrorText& entry : kErrorTexts) {
+    if (entry.code == code)
+      return entry.text;
+  }
+  return "不明なエラーです";
+}
+
+bool ComposeJobPath(int slot, const char* extension, char* path, int capacity) {
+  path[0] = 0;
+  if (slot < 0 || slot >= SLOT_COUNT)
+    return false;
+  const JobSlot& job = JobTable[slot];
+  int limit = capacity < TEXT_CAPACITY ? capacity : TEXT_CAPACITY;
+  int needed = std::snprintf(path, static_cast<size_t>(capacity), "%s\\%s%s", job.Store, job.Title,
+                             extension);
+  if (needed < 0 || needed >= limit) {
+    path[0] = 0;
+    return false;
+  }
+  return true;
+}
+
+void ComposeResult(int32_t code, int slot, char* text, int capacity) {
+  const JobSlot& job = JobTable[slot];
+  std::tm now = platform::CurrentClock().LocalNow();
+  int month = now.tm_mon + 1;
+  const char* format = FirstLineFormat(code);
+  if (code == kResultDone) {
+    std::snprintf(text, static_cast<size_t>(capacity), format, job.Title, month, now.tm_mday,
+                  now.tm_hour, now.tm_min);
+  } else {
+    std::snprintf(text, static_cast<size_t>(capacity), format, month, now.tm_mday, now.tm_hour,
+                  now.tm_min);
+  }
+  if (code == kResultArchiverMissing)
+    AppendPiece(text, capacity, ArchiverUnboundText());
+  if (IsArchiverCode(code))
+    AppendPiece(text, capacity, ArchiverErrorText(code));
+  if (code == kResultDoneWithLocked && LockedCount > 0) {
+    AppendPiece(text, capacity, "次のファイルは使用中（ロック）でした\n");
+    int count = LockedCount < kLockedLimit ? LockedCount : kLockedLimit;
+    for (int entry = 1; entry <= count; ++entry) {
+      char line[kReportPieceCapacity];
+      std::snprintf(line, sizeof line, "%s\\%s\n", job.Backup, LockedList[entry]);
+      AppendPiece(text, capacity, line);
+    }
+  }
+}
+
+int32_t ResultCode = kResultDone;
+
+void WriteResult(int32_t code, int slot, int32_t quiet) {
+  ResultCode = code;
+  if (slot < 0 || slot >= SLOT_COUNT)
+    return;
+  char text[kReportCapacity];
+  ComposeResult(code, slot, text, sizeof text);
+  // Stored as a text-mode write stores it: every line feed as CR LF. Written whole before the box
+  // opens, so the old report is never an empty file while the user reads the new one.
+  char path[TEXT_CAPACITY];
+  if (ComposeJobPath(slot, ".rst", path, sizeof path)) {
+    std::string stored;
+    for (const char* p = text; *p != 0; ++p) {
+      if (*p == '\n')
+        stored += '\r';
+      stored += *p;
+    }
+    platform::CurrentFileSystem().ReplaceFile(path, stored.data(), stored.size());
+  }
+  if (quiet == 0)
+    ShowReport(text);
+}
+
+void ShowResult(int slot) {
+  if (slot < 0 || slot >= SLOT_COUNT)
+    return;
+  char path[TEXT_CAPACITY];
+  std::string stored;
+  if (!ComposeJobPath(slot, ".rst", path, sizeof path) ||
+      !platform::CurrentFileSystem().ReadFile(path, stored)) {
+    ShowReport("まだ実行していません");
+    return;
+  }
+  // Read as text mode reads: CR LF becomes a line feed; then in pieces that end after a line feed
+  // or after 254 bytes, each taken only while the text is shorter than the append limit.
+  std::string lines;
+  for (size_t i = 0; i < stored.size(); ++i) {
+    if (stored[i] == '\r' && i + 1 < stored.size() && stored[i + 1] == '\n')
+      continue;
+    lines += stored[i];
+  }
+  char text[kReportCapacity] = "";
+  size_t at = 0;
+  while (at < lines.size()) {
+    size_t end = at;
+    while (end < lines.size() && end - at < 254 && lines[end] != '\n')
+      ++end;
+    if (end < lines.size() && lines[end] == '\n' && end - at < 254)
+      ++end;
+    std::string piece = lines.substr(at, end - at);
+    AppendPiece(text, sizeof text, piece.c_str());
+    at = end;
+  }
+  ShowReport(text);
+}

@@ -1,0 +1,47 @@
+#pragma once
+// The short Japanese report that every backup run past its hold check leaves as Title + ".rst" in
+// the job's Store folder, the reading of that report on demand, and the texts of the archiver's
+// result codes.
+
+#include <cstdint>
+
+// ResultCode values of the program's own; the archiver's codes lie at 0x8000 and above.
+constexpr int32_t kResultDone = 0;
+constexpr int32_t kResultSourceMissing = 2;    // Backup is not an existing folder
+constexpr int32_t kResultDoneWithLocked = 3;   // archived, 1 to 9 locked files left out
+constexpr int32_t kResultTooManyLocked = 4;    // ten or more locked files: nothing archived
+constexpr int32_t kResultNoPattern = 5;        // no word of WildName was a pattern: no call made
+constexpr int32_t kResultArchiverBusy = 6;     // the archiver was at work: no call made
+constexpr int32_t kResultArchiverMissing = 7;  // UNLHA32.dll could not be bound: no call made
+// Archiver codes the program also gives itself before any call.
+constexpr int32_t kResultBadCommand = 0x801C;   // a field would break the command line
+constexpr int32_t kResultPathTooLong = 0x8026;  // the archive path would pass 259 bytes
+// The archiver's answer to a pattern that matched no file while no archive exists.
+constexpr int32_t kResultNothingMatched = 0x802B;
+
+// The report, and a stored report read back, grow piece by piece: a piece goes in only while the
+// text is shorter than kReportAppendLimit, and then always whole. The longest piece is a locked
+// file's line (Backup, a backslash, its path below Backup, a line feed).
+constexpr int kReportAppendLimit = 768;
+constexpr int kReportPieceCapacity = 260 + 1 + 260;
+constexpr int kReportCapacity = kReportAppendLimit + kReportPieceCapacity + 1;
+
+// The outcome of the latest run that got past its hold check: the code its report gives.
+extern int32_t ResultCode;
+
+// The message for an archiver result code; "不明なエラーです" for every code without one.
+const char* ArchiverErrorText(int32_t code);
+
+// Composes the report of a run with code for slot at the current local time (kReportCapacity).
+void ComposeResult(int32_t code, int slot, char* text, int capacity);
+
+// Composes the report, stores it in place of the previous one (CR LF line ends) and then, when
+// quiet is 0, shows it. A report path that would pass 259 bytes is not written.
+void WriteResult(int32_t code, int slot, int32_t quiet);
+
+// Shows the stored report of slot, or "まだ実行していません" when there is none.
+void ShowResult(int slot);
+
+// Store + "\\" + Title + extension into path (260 bytes); false, with path empty, when it would
+// pass 259 bytes. A cut path would name another file, so nothing is ever written to one.
+bool ComposeJobPath(int slot, const char* extension, char* path, int capacity);

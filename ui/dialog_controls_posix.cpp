@@ -1,0 +1,37 @@
+// Natively there is no dialog: the stand-in keeps nothing and starts nothing.
+
+#include "ui/dialog_controls.h"
+
+namespace ui {
+namespace {
+
+class NoControls final : public DialogControls {
+ public:
+  void SetText(WindowHandle, int, const char*) override {}
+  int GetText(WindowHandle, int, char* buffer, int capacity) override {
+    if (capacity > 0)
+      buffer[0] = 0;
+    return 0;
+  }
+  void LimitText(WindowHandle, int, int) override {}
+  void SetCheck(WindowHandle, int, bool) override {}
+  void Enable(WindowHandle, int, bool) override {}
+  void AddEntry(WindowHandle, int, const char*) override {}
+  void SelectEntry(WindowHandle, int, int) override {}
+  int SelectedEntry(WindowHandle, int) override { return -1; }
+  void AcceptDrops(WindowHandle, bool) override {}
+  void Help(WindowHandle, const char*, HelpCommand) override {}
+  bool ExplorerRunning() override { return false; }
+  bool StartExplorer() override { return false; }
+  void EndDialog(WindowHandle, int) override {}
+  void PostQuit(int) override {}
+};
+
+}  // namespace
+
+DialogControls& DefaultControls() {
+  static NoControls controls;
+  return controls;
+}
+
+}  // namespace ui
