@@ -174,3 +174,110 @@ if [ "${BENCH_LARGE:-0}" = 1 ]; then
   echo "| lzh x | ${wall} s | $(mib "$rss") |"
   rm -rf "$work/large" "$work/large-x" "$work/large.lzh"
 fi
+
+# ---- The DLL under Wine ----------------------------------------------------------------------
+# UNLHA32.dll, called through ordinal 1 by a small driver (archiver/bench/dll_driver_win.cpp) as
+# the program calls it, against the native lzh on the same tree, in the same run. Wine folds
+# letter case, so both work on a copy of the tree without the second of each pair of names that
+# differ only in case. The DLL's figures are the time of its call, measured inside the driver
+# (Wine's start is left out), and the CPU time of that process (the Wine server's is not in it).
+wine_table() {
+  if ! command -v wine >/dev/null 2>&1; then
+    echo
+    echo "(No Wine table: wine is not installed.)"
+    return 0
+  fi
+  local win=$top/build/windows
+  if [ ! -f "$win/CMakeCache.txt" ]; then
+    cmake -S . -B "$win" -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+      -DCMAKE_BUILD_TYPE=Release >/dev/null
+  fi
+  cmake --build "$win" -j"$(nproc)" --target unlha32 dll_driver >/dev/null
+  local wtree=$top/build/bench/wine-tree
+  if [ ! -d "$wtree" ]; then
+    cp -a "$tree" "$wtree.part"
+    (cd "$wtree.part" && find . -mindepth 1 | LC_ALL=C sort |
+      awk '{k = tolower($0); if (k in seen) print; else seen[k] = 1}' |
+      while IFS= read -r p; do rm -rf -- "$p"; done)
+    mv "$wtree.part" "$wtree"
+  fi
+  local wfiles wdir=$work/wine
+  wfiles=$(find "$wtree" -type f | wc -l)
+  mkdir -p "$wdir/x-lzh" "$wdir/x-dll"
+  winpath() { printf 'Z:%s' "$(printf '%s' "$1" | tr / '\\')"; }
+  local dll=("$top/tools/wine-run.sh" "$win/dll_driver.exe")
+  local A Wt X
+  A=$(winpath "$wdir/dll.lzh")
+  Wt=$(winpath "$wtree")
+  X=$(winpath "$wdir/x-dll")
+  export KELVANE_WINEPREFIX=${KELVANE_WINEPREFIX:-$top/build/wineprefix}
+  # The first call creates the prefix and starts Wine's services; none of that is measured.
+  "${dll[@]}" l "$A" >/dev/null 2>&1 </dev/null || true
+  WINEPREFIX=$KELVANE_WINEPREFIX wineserver -p60 >/dev/null 2>&1 || true
+
+  # run_dll WORDS...: the best call time of three, and that call's CPU time, from the driver.
+  dll_wall=0
+  dll_cpu=0
+  run_dll() {
+    local best= best_cpu= line w c
+    for _ in 1 2 3; do
+      if [ "$1" = a ]; then rm -f "$wdir/dll.lzh"; fi
+      "${dll[@]}" "$@" >"$work/out" 2>&1 </dev/null || {
+        echo "bench: failed under Wine: $*" >&2
+        tail -5 "$work/out" >&2
+        exit 1
+      }
+      line=$(grep '^dll_driver: result' "$work/out")
+      w=$(echo "$line" | awk '{print $4}')
+      c=$(echo "$line" | awk '{print $7 + $10}')
+      if [ -z "$best" ] || awk -v a="$w" -v b="$best" 'BEGIN {exit !(a < b)}'; then
+        best=$w
+        best_cpu=$c
+      fi
+    done
+    dll_wall=$best
+    dll_cpu=$best_cpu
+  }
+  # run_cpu CMD...: as run, with the user and system time of the best run.
+  cpu=0
+  run_cpu() {
+    local best= best_cpu= w u s
+    for _ in 1 2 3; do
+      /usr/bin/time -f '%e %U %S' -o "$work/time" "$@" >"$work/out" 2>&1 || {
+        echo "bench: failed: $*" >&2
+        tail -5 "$work/out" >&2
+        exit 1
+      }
+      read -r w u s <"$work/time"
+      if [ -z "$best" ] || awk -v a="$w" -v b="$best" 'BEGIN {exit !(a < b)}'; then
+        best=$w
+        best_cpu=$(awk -v a="$u" -v b="$s" 'BEGIN {printf "%.2f", a + b}')
+      fi
+    done
+    wall=$best
+    cpu=$best_cpu
+  }
+  row() {
+    echo "| $1 | ${wall} s | ${cpu} s | ${dll_wall} s | ${dll_cpu} s |" \
+      "$(awk -v a="$dll_wall" -v b="$wall" 'BEGIN {printf "%.2f", a / b}') |"
+  }
+
+  echo
+  echo "Under Wine ($(wine --version 2>/dev/null)): the tree without names that differ only in" \
+    "letter case, $wfiles files"
+  echo
+  echo "| Command (default method, all cores) | lzh wall | lzh CPU | DLL wall | DLL CPU | DLL / lzh |"
+  echo "|---|---:|---:|---:|---:|---:|"
+  run_cpu sh -c "rm -f '$wdir/lzh.lzh' && exec '$lzh' a -d1r1 '$wdir/lzh.lzh' '$wtree/' '*.*'"
+  run_dll a -d1r1 "$A" "$Wt\\" '*.*'
+  row "a, whole tree"
+  run_cpu "$lzh" u -d1r1 "$wdir/lzh.lzh" "$wtree/" '*.*'
+  run_dll u -d1r1 "$A" "$Wt\\" '*.*'
+  row "u, nothing changed"
+  run_cpu "$lzh" x -c1 "$wdir/lzh.lzh" "$wdir/x-lzh/" '*.*'
+  run_dll x -c1 "$A" "$X\\" '*.*'
+  row "x"
+  diff -r "$wtree" "$wdir/x-dll" >/dev/null && echo && echo "The DLL's extraction is identical to the tree."
+  rm -rf "$wdir/x-lzh" "$wdir/x-dll"
+}
+wine_table

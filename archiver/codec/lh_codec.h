@@ -39,6 +39,10 @@ class LhEncoder {
   bool Finish(ByteSink& out);
   // Compressed bytes handed to the sink so far.
   uint64_t compressed_size() const;
+  // Makes the encoder ready for a new stream of the same method, keeping its tables and a chunk
+  // of memory: one encoder can serve many members without allocating them for each. The stream
+  // it makes next is the one a new encoder would make.
+  void Reset();
 
   struct State;  // lh_encode.cpp
 

@@ -319,4 +319,28 @@ uint64_t LhEncoder::compressed_size() const {
   return state_ ? state_->written : 0;
 }
 
+void LhEncoder::Reset() {
+  State* s = state_.get();
+  if (!s)
+    return;
+  bool clean = s->finished && !s->failed;
+  s->pool.reset();  // its workers point into pending; a long stream starts a pool of its own
+  s->pool_tried = false;
+  s->in_flight_limit = 1;
+  if (s->fresh)
+    s->spare.push_back(std::move(s->fresh));
+  for (std::unique_ptr<Chunk>& c : s->pending)
+    s->spare.push_back(std::move(c));
+  s->pending.clear();
+  if (s->spare.size() > 1)
+    s->spare.resize(1);  // one chunk is all a short stream needs
+  s->bits.Clear();
+  s->written = 0;
+  s->failed = false;
+  s->finished = false;
+  // A stream that stopped half way may have left a block behind in the encoder: start afresh.
+  if (!clean && s->ok)
+    s->ok = s->encoder.Init(s->method);
+}
+
 }  // namespace lzh

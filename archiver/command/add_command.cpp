@@ -374,17 +374,41 @@ class OldIndex {
   std::unordered_map<std::string, size_t> by_path_, by_unicode_;
 };
 
-bool Readable(FileSystem& fs, const std::string& path) {
-  FILE* f = fs.Open(path, "rb");
-  if (f == nullptr)
-    return false;
-  std::fclose(f);
-  return true;
+// Whether a candidate replaces or joins what the archive holds (its old member, if any, found).
+bool Wanted(const ParsedCommand& cmd, const Plan& plan, const Candidate& cand, const size_t* old) {
+  if (old == nullptr)
+    return true;
+  if (cand.member.is_directory || plan.old[*old].is_directory)
+    return cand.member.is_directory != plan.old[*old].is_directory;
+  if (cmd.command == 'a')
+    return true;
+  const MemberHeader& m = plan.old[*old];
+  return cand.info.mtime > m.mtime + TimeTolerance(m);
+}
+
+// Whether each wanted file can be read now (a locked one cannot), checked on several threads:
+// every check waits for the system (under Wine for its server, some hundred microseconds), and
+// one after the other they took longer than collecting the files.
+std::vector<char> ReadableFiles(const ParsedCommand& cmd, FileSystem& fs, const Plan& plan,
+                                int threads) {
+  std::vector<char> readable(plan.found.size(), 0);
+  OldIndex index(plan.old, fs.folds_case());
+  DecodePool pool(threads);
+  for (size_t c = 0; c < plan.found.size(); ++c) {
+    const Candidate& cand = plan.found[c];
+    if (cand.member.is_directory || !Wanted(cmd, plan, cand, index.Find(cand.member)))
+      continue;
+    char* result = &readable[c];
+    const std::string* path = &cand.full;
+    pool.Submit(0, [&fs, path, result]() { *result = fs.CanRead(*path) ? 1 : 0; });
+  }
+  pool.Wait();
+  return readable;
 }
 
 // Decides for each candidate whether it is added, replaces its stored copy, or leaves it alone.
 [[nodiscard]] Result MakePlan(const ParsedCommand& cmd, FileSystem& fs, Plan& plan,
-                              std::string& output) {
+                              const std::vector<char>& readable, std::string& output) {
   Result code = kOk;
   OldIndex index(plan.old, fs.folds_case());
   std::vector<long> replacement(plan.old.size(), -1);
@@ -399,20 +423,9 @@ bool Readable(FileSystem& fs, const std::string& path) {
       continue;
     }
     const size_t* old = index.Find(cand.member);
-    bool wanted;
-    if (old == nullptr) {
-      wanted = true;
-    } else if (cand.member.is_directory || plan.old[*old].is_directory) {
-      wanted = cand.member.is_directory != plan.old[*old].is_directory;
-    } else if (cmd.command == 'a') {
-      wanted = true;
-    } else {
-      const MemberHeader& m = plan.old[*old];
-      wanted = cand.info.mtime > m.mtime + TimeTolerance(m);
-    }
-    if (!wanted)
+    if (!Wanted(cmd, plan, cand, old))
       continue;
-    if (!cand.member.is_directory && !Readable(fs, cand.full)) {
+    if (!cand.member.is_directory && !readable[c]) {
       AppendError(output, cand.full, kErrorWorkFile);
       code = kErrorWorkFile;
       continue;
@@ -496,7 +509,7 @@ Result RunAddCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOpti
     Collect(walk, cmd.pattern_folder);
   }
   code = walk.code;
-  Result plan_code = MakePlan(cmd, fs, plan, output);
+  Result plan_code = MakePlan(cmd, fs, plan, ReadableFiles(cmd, fs, plan, options.threads), output);
   if (code == kOk)
     code = plan_code;
 

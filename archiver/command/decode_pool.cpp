@@ -44,7 +44,7 @@ DecodePool::DecodePool(int threads) {
 DecodePool::~DecodePool() {
   HandOver();  // whatever was submitted runs, as callers may count on its effects
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<Mutex> lock(mutex_);
     closing_ = true;
     work_.notify_all();
   }
@@ -70,7 +70,7 @@ void DecodePool::Submit(size_t bytes, std::function<void()> job) {
 void DecodePool::HandOver() {
   if (batch_.jobs.empty())
     return;
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<Mutex> lock(mutex_);
   done_.wait(lock, [&] { return held_ == 0 || held_ + batch_.bytes <= kParallelBudget; });
   held_ += batch_.bytes;
   queue_.push_back(std::move(batch_));
@@ -82,12 +82,12 @@ void DecodePool::Wait() {
   if (workers_.empty())
     return;
   HandOver();
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<Mutex> lock(mutex_);
   done_.wait(lock, [&] { return queue_.empty() && running_ == 0; });
 }
 
 void DecodePool::WorkerLoop() noexcept {
-  std::unique_lock<std::mutex> lock(mutex_);
+  std::unique_lock<Mutex> lock(mutex_);
   for (;;) {
     work_.wait(lock, [&] { return closing_ || !queue_.empty(); });
     if (queue_.empty())

@@ -3,7 +3,6 @@
 // thread reads a member's stored bytes into memory and hands them over; a bound on the bytes
 // held at once keeps the memory small whatever the archive holds.
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "archiver/codec/byte_stream.h"
+#include "archiver/codec/thread_sync.h"
 #include "archiver/format/archive_reader.h"
 #include "archiver/format/member.h"
 #include "archiver/format/result.h"
@@ -71,11 +71,11 @@ class DecodePool {
 
   Batch batch_;  // being gathered by the submitting thread
 
-  std::mutex mutex_;
-  std::condition_variable work_;  // workers wait here for a job
-  std::condition_variable done_;  // the submitting thread waits here for room or the end
-  std::deque<Batch> queue_;       // batches nobody has taken yet
-  size_t held_ = 0;               // bytes of batches queued or running
+  Mutex mutex_;
+  CondVar work_;             // workers wait here for a job
+  CondVar done_;             // the submitting thread waits here for room or the end
+  std::deque<Batch> queue_;  // batches nobody has taken yet
+  size_t held_ = 0;          // bytes of batches queued or running
   size_t running_ = 0;
   bool closing_ = false;
   std::vector<std::thread> workers_;

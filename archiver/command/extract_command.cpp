@@ -525,6 +525,85 @@ Result RunListCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOpt
   return code;
 }
 
+namespace {
+
+// Whether a member's code ends the test: a broken member does not, the archive failing does.
+bool EndsTest(Result code) {
+  return code != kOk && code != kErrorChecksum && code != kErrorHuffman;
+}
+
+// What one member (or the archive itself) leaves to report; filled on the reading thread or by
+// the worker that decodes the member, read only once the workers are done with it.
+struct TestOutcome {
+  std::string name;     // what an error is reported under
+  bool member = false;  // a tested member, not an error of the archive
+  Result code = kOk;
+};
+
+struct Testing {
+  FileSystem& fs;
+  std::string& output;
+  DecodePool& pool;
+  Result first_error = kOk;
+  unsigned tested = 0;
+  bool ended = false;  // an outcome that ends the test was reported: the later ones are dropped
+  std::deque<TestOutcome> outcomes;  // not reported yet, in archive order
+
+  // Workers may still write into outcomes when a throw leaves the loop early.
+  ~Testing() { pool.Wait(); }
+  TestOutcome& Add() {
+    if (outcomes.size() >= kOutcomesHeld)
+      Report();
+    outcomes.emplace_back();
+    return outcomes.back();
+  }
+  // Reports as the test on one thread would have: in order, up to the first ending error.
+  void Report() {
+    pool.Wait();
+    for (const TestOutcome& o : outcomes) {
+      if (ended)
+        break;
+      tested += o.member ? 1 : 0;
+      if (o.code != kOk) {
+        AppendError(output, o.name, o.code);
+        if (first_error == kOk)
+          first_error = o.code;
+      }
+      ended = EndsTest(o.code);
+    }
+    outcomes.clear();
+  }
+};
+
+// Checks one member's CRC: on a worker when it is small enough, or here, streamed. Returns
+// false when the member's outcome is known now and ends the test.
+bool TestMember(Testing& t, ArchiveReader& reader, const MemberHeader& m) {
+  TestOutcome& o = t.Add();
+  o.name = DisplayPath(t.fs, m);
+  o.member = true;
+  if (t.pool.Streams(m)) {
+    NullSink sink;
+    o.code = reader.Extract(m, sink);
+    return !EndsTest(o.code);
+  }
+  auto packed = std::make_shared<PackedMember>();
+  o.code = ReadPackedMember(reader, m, *packed);
+  if (o.code != kOk)
+    return !EndsTest(o.code);
+  TestOutcome* outcome = &o;
+  t.pool.Submit(packed->raw.size(), [packed, outcome]() {
+    try {
+      NullSink sink;
+      outcome->code = DecodePackedMember(*packed, sink);
+    } catch (...) {
+      outcome->code = kErrorMemory;
+    }
+  });
+  return true;
+}
+
+}  // namespace
+
 Result RunTestCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
                       std::string& output) {
   FILE* file = OpenArchive(fs, cmd.archive, options.progress);
@@ -533,30 +612,30 @@ Result RunTestCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOpt
   ArchiveReader reader(file);
   Result first_error = kOk;
   unsigned tested = 0;
-  Result walk = ForEachMember(reader, [&](const MemberHeader& m) {
-    if (Cancelled(options.progress)) {
-      if (first_error == kOk)
-        first_error = kErrorCancelled;
-      return false;
+  {
+    DecodePool pool(options.threads);
+    Testing t{fs, output, pool, kOk, 0, false, {}};
+    Result code = ForEachMember(reader, [&](const MemberHeader& m) {
+      if (Cancelled(options.progress)) {
+        t.Report();
+        if (t.first_error == kOk)
+          t.first_error = kErrorCancelled;
+        return false;
+      }
+      if (m.is_directory || m.is_symlink)
+        return true;
+      bool go_on = TestMember(t, reader, m);
+      Advance(options.progress, fs, m);
+      return go_on && !t.ended;
+    });
+    if (code != kOk) {  // the archive itself fails here: no member after it can be reached
+      TestOutcome& o = t.Add();
+      o.name = cmd.archive;
+      o.code = code;
     }
-    if (m.is_directory || m.is_symlink)
-      return true;
-    NullSink sink;
-    Result code = reader.Extract(m, sink);
-    ++tested;
-    Advance(options.progress, fs, m);
-    if (code == kOk)
-      return true;
-    AppendError(output, DisplayPath(fs, m), code);
-    if (first_error == kOk)
-      first_error = code;
-    // Damaged data ends only its member; anything else leaves the walk nowhere to go on from.
-    return code == kErrorChecksum || code == kErrorHuffman;
-  });
-  if (walk != kOk) {
-    AppendError(output, cmd.archive, walk);
-    if (first_error == kOk)
-      first_error = walk;
+    t.Report();
+    first_error = t.first_error;
+    tested = t.tested;
   }
   std::fclose(file);
   char summary[64];

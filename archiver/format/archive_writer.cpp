@@ -15,7 +15,6 @@
 // bits), and the real header is written over it at the end.
 
 #include <algorithm>
-#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <new>
@@ -23,6 +22,7 @@
 
 #include "archiver/codec/lh_codec.h"
 #include "archiver/codec/thread_count.h"
+#include "archiver/codec/thread_sync.h"
 #include "archiver/format/archive_writer.h"
 #include "archiver/format/file_offset.h"
 #include "archiver/format/result.h"
@@ -85,8 +85,8 @@ struct WriterState {
   int encoder_threads = 0;
   WriteProgress* progress = nullptr;
 
-  std::mutex mutex;
-  std::condition_variable cv;
+  Mutex mutex;
+  CondVar cv;
   std::vector<std::unique_ptr<Entry>> entries;
   size_t next_claim = 0;    // entries before it are taken or are no files
   size_t head = 0;          // the entry the writer is at
@@ -102,10 +102,11 @@ struct WriterState {
   uint64_t high = 0;  // the furthest byte ever written, for the final truncation
   std::vector<std::string> skipped;
   bool finished = false;
+  std::unique_ptr<LhEncoder> head_encoder;  // for the members it compresses itself
 
   // Records an error; a later fatal error replaces a left-out file, nothing replaces a fatal one.
   void SetError(Result code, bool fatal) {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<Mutex> lock(mutex);
     if (error == kOk || (fatal && error == kErrorWorkFile))
       error = code;
     if (fatal) {
@@ -118,7 +119,7 @@ struct WriterState {
   bool Stopped() {
     if (progress && progress->Cancelled())
       return true;
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<Mutex> lock(mutex);
     return stop;
   }
 
@@ -170,7 +171,7 @@ class SpoolOutput : public JobOutput {
   bool Flush() override { return pending_.empty() || Push(); }
   bool Restart() override {
     pending_.clear();
-    std::lock_guard<std::mutex> lock(s_.mutex);
+    std::lock_guard<Mutex> lock(s_.mutex);
     s_.total_queued -= e_.queued;
     e_.queued = 0;
     e_.chunks.clear();
@@ -185,7 +186,7 @@ class SpoolOutput : public JobOutput {
       // The tail of a small member: keep only its bytes, so the budget counts what is held.
       pending_ = std::vector<uint8_t>(pending_.begin(), pending_.end());
     }
-    std::unique_lock<std::mutex> lock(s_.mutex);
+    std::unique_lock<Mutex> lock(s_.mutex);
     s_.cv.wait(lock, [&] {
       if (s_.stop)
         return true;
@@ -224,7 +225,7 @@ class DirectOutput : public JobOutput {
   uint64_t data_start_;
 };
 
-JobContext ContextFor(State& s, const Entry& e) {
+JobContext ContextFor(State& s, const Entry& e, std::unique_ptr<LhEncoder>* encoder) {
   JobContext c;
   c.member = &e.member;
   c.open = &e.open;
@@ -232,6 +233,7 @@ JobContext ContextFor(State& s, const Entry& e) {
   c.encoder_threads = s.encoder_threads;
   c.progress = s.progress;
   c.stopped = [&s] { return s.Stopped(); };
+  c.encoder = encoder;
   return c;
 }
 
@@ -249,7 +251,8 @@ Entry* ClaimLocked(State& s) {
 
 // A worker thread's whole body; RunFileJob catches what a job can throw.
 void WorkerLoop(State& s) noexcept {
-  std::unique_lock<std::mutex> lock(s.mutex);
+  std::unique_ptr<LhEncoder> encoder;  // this worker's, for every member it compresses
+  std::unique_lock<Mutex> lock(s.mutex);
   for (;;) {
     Entry* e = ClaimLocked(s);
     if (!e) {
@@ -260,7 +263,7 @@ void WorkerLoop(State& s) noexcept {
     }
     lock.unlock();
     SpoolOutput out(s, *e);
-    JobResult r = RunFileJob(ContextFor(s, *e), out);
+    JobResult r = RunFileJob(ContextFor(s, *e, &encoder), out);
     lock.lock();
     if (r.status == JobStatus::kDone) {
       e->result = r;
@@ -306,7 +309,7 @@ void CompressAtHead(State& s, Entry& e) {
     return;
   DirectOutput out(s, s.pos);
   uint64_t data_start = s.pos;
-  e.result = RunFileJob(ContextFor(s, e), out);
+  e.result = RunFileJob(ContextFor(s, e, &s.head_encoder), out);
   if (e.result.status != JobStatus::kDone) {
     HandleFailed(s, e, header_at, true);
     return;
@@ -319,7 +322,7 @@ void DrainAtHead(State& s, Entry& e) {
   uint64_t header_at = s.pos, data_start = s.pos;
   bool started = false;
   unsigned generation = 0;
-  std::unique_lock<std::mutex> lock(s.mutex);
+  std::unique_lock<Mutex> lock(s.mutex);
   for (;;) {
     s.cv.wait(lock, [&] { return s.stop || !e.chunks.empty() || Ended(e.status); });
     if (s.stop)
@@ -382,7 +385,7 @@ void DrainAtHead(State& s, Entry& e) {
 }
 
 void WriteFileEntry(State& s, Entry& e) {
-  std::unique_lock<std::mutex> lock(s.mutex);
+  std::unique_lock<Mutex> lock(s.mutex);
   if (e.status == JobStatus::kPending && s.workers.empty()) {
     e.status = JobStatus::kRunning;
     s.next_claim = std::max(s.next_claim, e.index + 1);
@@ -460,7 +463,7 @@ void StartWorkers(State& s, int threads) {
 
 void StopWorkers(State& s) {
   {
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard<Mutex> lock(s.mutex);
     s.closing = true;
     s.cv.notify_all();
   }
@@ -492,7 +495,7 @@ ArchiveWriter::~ArchiveWriter() {
   if (!state_)
     return;
   if (!state_->finished) {
-    std::lock_guard<std::mutex> lock(state_->mutex);
+    std::lock_guard<Mutex> lock(state_->mutex);
     state_->stop = true;  // abandoned: no end mark, just stop the workers
   }
   StopWorkers(*state_);
@@ -501,7 +504,7 @@ ArchiveWriter::~ArchiveWriter() {
 namespace {
 
 void AddEntry(State& s, std::unique_ptr<Entry> e) {
-  std::lock_guard<std::mutex> lock(s.mutex);
+  std::lock_guard<Mutex> lock(s.mutex);
   if (s.closing)
     return;
   e->index = s.entries.size();
@@ -567,7 +570,7 @@ Result ArchiveWriter::Finish() {
   if (s.finished)
     return s.error;
   {
-    std::lock_guard<std::mutex> lock(s.mutex);
+    std::lock_guard<Mutex> lock(s.mutex);
     s.closing = true;
     s.writing = true;
     s.cv.notify_all();
@@ -576,7 +579,7 @@ Result ArchiveWriter::Finish() {
     for (size_t i = 0;; ++i) {
       Entry* e = nullptr;
       {
-        std::lock_guard<std::mutex> lock(s.mutex);
+        std::lock_guard<Mutex> lock(s.mutex);
         if (s.stop || i >= s.entries.size())
           break;
         s.head = i;
@@ -586,7 +589,7 @@ Result ArchiveWriter::Finish() {
       if (s.progress && s.progress->Cancelled())
         break;
       WriteEntry(s, *e);
-      std::lock_guard<std::mutex> lock(s.mutex);
+      std::lock_guard<Mutex> lock(s.mutex);
       if (s.stop)
         break;               // a worker may still hold the entry; it goes with the state
       s.entries[i].reset();  // written: its spool and callbacks are no longer needed

@@ -107,8 +107,20 @@ Pass ReadAll(const JobContext& job, Reporter& reporter, uint16_t& crc, Consume c
   return Pass::kDone;
 }
 
+// The thread's kept encoder, ready for a new stream, or one made for this member alone.
+LhEncoder& EncoderFor(const JobContext& job, std::unique_ptr<LhEncoder>& own) {
+  std::unique_ptr<LhEncoder>& slot = job.encoder != nullptr ? *job.encoder : own;
+  if (slot) {
+    slot->Reset();
+  } else {
+    slot = std::make_unique<LhEncoder>(job.method, job.encoder_threads);
+  }
+  return *slot;
+}
+
 Pass Encode(const JobContext& job, JobOutput& out, Reporter& reporter, JobResult& r) {
-  LhEncoder encoder(job.method, job.encoder_threads);
+  std::unique_ptr<LhEncoder> own;
+  LhEncoder& encoder = EncoderFor(job, own);
   LimitSink sink(out, job.member->size);
   Pass p = ReadAll(job, reporter, r.crc, [&](const uint8_t* data, size_t size) {
     return encoder.Write(data, size, sink) ? Pass::kDone : sink.Refused();

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 
+#include "archiver/codec/lh_codec.h"
 #include "archiver/codec/method.h"
 #include "archiver/format/archive_writer.h"
 #include "archiver/format/result.h"
@@ -52,6 +54,9 @@ struct JobContext {
   int encoder_threads = 0;  // for LhEncoder: 0 lets it choose, 1 keeps it on its thread
   WriteProgress* progress = nullptr;
   std::function<bool()> stopped;
+  // The calling thread's encoder, kept from one member to the next (made on first use); null:
+  // one for this member alone.
+  std::unique_ptr<LhEncoder>* encoder = nullptr;
 };
 
 // Never throws.

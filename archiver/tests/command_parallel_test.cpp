@@ -111,5 +111,34 @@ TEST_F(ParallelExtract, MembersTooLargeForAWorkerStreamThroughInOrder) {
     EXPECT_TRUE(test::ReadBytes(dst + "/" + item.path) == item.data) << item.path;
 }
 
+TEST_F(ParallelExtract, TestReportsDamagedMembersAmongManyAsOneThreadDoes) {
+  // More members than are held back for reporting at once, two of them damaged on either side
+  // of that bound.
+  std::vector<Item> items;
+  for (int i = 0; i < 1300; ++i)
+    items.push_back({"t" + std::to_string(i) + ".txt", test::Generate(1500 + i % 700, i, true)});
+  ASSERT_TRUE(BuildArchive(archive, root + "/items", items));
+  std::vector<StoredMember> members = ReadMembers(archive);
+  std::string bytes = ReadText(archive);
+  for (const char* name : {"t60.txt", "t1200.txt"}) {
+    const StoredMember* m = FindMember(members, name);
+    ASSERT_NE(m, nullptr);
+    bytes[m->header.header_offset + m->header.header_size + m->header.compressed_size / 2] ^= 0x55;
+  }
+  ASSERT_TRUE(WriteText(archive, bytes));
+
+  Outcome one = RunLine("t -t1 \"" + archive + "\"");
+  EXPECT_TRUE(one.code == kErrorChecksum || one.code == kErrorHuffman) << one.output;
+  EXPECT_NE(one.output.find("t60.txt: "), std::string::npos) << one.output;
+  EXPECT_NE(one.output.find("t1200.txt: "), std::string::npos) << one.output;
+  EXPECT_LT(one.output.find("t60.txt: "), one.output.find("t1200.txt: ")) << one.output;
+  EXPECT_NE(one.output.find("1300 files tested, errors found"), std::string::npos) << one.output;
+  for (int threads : {2, 8, 0}) {
+    Outcome o = RunLine("t -t" + std::to_string(threads) + " \"" + archive + "\"");
+    EXPECT_EQ(o.code, one.code) << threads << " threads";
+    EXPECT_EQ(o.output, one.output) << threads << " threads";
+  }
+}
+
 }  // namespace
 }  // namespace lzh

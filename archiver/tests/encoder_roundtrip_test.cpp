@@ -282,6 +282,35 @@ TEST(EncoderChunksTest, ARefusingSinkStopsTheWorkers) {
   EXPECT_FALSE(encoder.Finish(sink));
 }
 
+TEST(EncoderChunksTest, AResetEncoderMakesTheStreamsOfNewOnes) {
+  // One encoder for many members, as the archive writer's workers keep them: after a big
+  // stream, a failed one, a short one and an empty one, each stream is what a new encoder makes.
+  struct Refusing : ByteSink {
+    bool Write(const uint8_t*, size_t) override { return false; }
+  } refusing;
+  for (Method m : {Method::kLh5, Method::kLh7}) {
+    LhEncoder encoder(m);
+    auto encode_again = [&](const Bytes& data) {
+      encoder.Reset();
+      MemorySink sink;
+      EXPECT_TRUE(encoder.Write(data.data(), data.size(), sink));
+      EXPECT_TRUE(encoder.Finish(sink));
+      EXPECT_EQ(encoder.compressed_size(), sink.bytes.size());
+      return sink.bytes;
+    };
+    Bytes big = SeveralChunks();
+    Bytes small = Text(5000, 41);
+    EXPECT_TRUE(encode_again(big) == Encode(m, big)) << MethodId(m);
+    EXPECT_TRUE(encode_again(small) == Encode(m, small)) << MethodId(m);
+    encoder.Reset();
+    Bytes random = Random(3 * kChunk, 43);
+    EXPECT_FALSE(encoder.Write(random.data(), random.size(), refusing) && encoder.Finish(refusing));
+    EXPECT_TRUE(encode_again(Bytes()) == Encode(m, Bytes())) << MethodId(m);
+    EXPECT_TRUE(encode_again(small) == Encode(m, small)) << MethodId(m);
+    EXPECT_TRUE(encode_again(big) == Encode(m, big)) << MethodId(m);
+  }
+}
+
 // ---- Other readers --------------------------------------------------------------------------
 
 using test::HaveTool;
