@@ -156,10 +156,6 @@ class ProgressBridge : public WriteProgress {
   FileSystem& fs_;
 };
 
-bool Cancelled(const CommandProgress* progress) {
-  return progress != nullptr && progress->cancel;
-}
-
 // Takes what is written and checks it against the bytes of another file from a given offset.
 class CompareSink : public ByteSink {
  public:

@@ -80,6 +80,22 @@ inline int64_t TimeTolerance(const MemberHeader& member) {
   return member.level <= 1 && member.write_filetime == 0 ? 2 : 0;
 }
 
+// True once the user has asked the running command to stop.
+inline bool Cancelled(const CommandProgress* progress) {
+  return progress != nullptr && progress->cancel;
+}
+
+// Members whose outcomes are held for reporting at most (x and t): the rest waits in memory
+// until the workers catch up.
+constexpr size_t kOutcomesHeld = 1024;
+
+// Opens an archive for x, l or t; when someone watches, counts the bytes to come. Null when it
+// is not there or cannot be opened.
+FILE* OpenArchive(FileSystem& fs, const std::string& archive, CommandProgress* progress);
+
+// Tells the watcher that member m is done.
+void Advance(CommandProgress* progress, FileSystem& fs, const MemberHeader& m);
+
 // Appends "<what>: <text of code>\n" to output.
 void AppendError(std::string& output, const std::string& what, Result code);
 
