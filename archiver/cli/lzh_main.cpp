@@ -9,7 +9,10 @@
 #include "archiver/command/command.h"
 #include "archiver/format/result.h"
 
-int main(int argc, char** argv) {
+namespace {
+
+// The whole program; main is its one boundary.
+int Run(int argc, char** argv) {
   if (argc < 2) {
     std::fputs(
         "usage: lzh a|u [-o5|-o6|-o7] [-t<n>] archive.lzh folder/ pattern [-jx<path>...]\n"
@@ -25,7 +28,7 @@ int main(int argc, char** argv) {
   options.on_output = [](const std::string& piece) {
     std::fwrite(piece.data(), 1, piece.size(), stdout);
   };
-  int code = lzh::RunCommandWords(words, lzh::NativeFileSystem(), options, output);
+  lzh::Result code = lzh::RunCommandWords(words, lzh::NativeFileSystem(), options, output);
   std::fwrite(output.data(), 1, output.size(), stdout);
   std::fflush(stdout);
   if (code != lzh::kOk) {
@@ -34,4 +37,15 @@ int main(int argc, char** argv) {
     return 1;
   }
   return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (...) {
+    std::fputs("lzh: out of memory\n", stderr);
+    return 1;
+  }
 }

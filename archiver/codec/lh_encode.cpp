@@ -14,6 +14,7 @@
 
 #include "archiver/codec/bit_writer.h"
 #include "archiver/codec/chunk_encoder.h"
+#include "archiver/codec/thread_count.h"
 #include "archiver/codec/lh_codec.h"
 
 namespace lzh {
@@ -52,7 +53,7 @@ struct Pool {
       t.join();
   }
 
-  void Run(ChunkEncoder& encoder) {
+  void Run(ChunkEncoder& encoder) noexcept {  // a worker thread's whole body
     for (;;) {
       Chunk* c = nullptr;
       {
@@ -74,10 +75,8 @@ struct Pool {
 };
 
 int ThreadBudget(int max_threads) {
-  int hardware = static_cast<int>(std::thread::hardware_concurrency());
   // Never wider than kMaxThreads, which keeps one big file's memory bounded.
-  int n = std::min(kMaxThreads, max_threads > 0 ? max_threads : std::max(hardware, 1));
-  return std::max(n, 1);
+  return std::min(kMaxThreads, ThreadCount(max_threads));
 }
 
 }  // namespace

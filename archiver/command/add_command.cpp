@@ -47,7 +47,7 @@ struct Walk {
   const Exclusions& exclusions;
   std::vector<Candidate>& found;
   std::string& output;
-  int code = kOk;
+  Result code = kOk;
 };
 
 void Collect(Walk& walk, const std::string& relative) {
@@ -85,8 +85,8 @@ void Collect(Walk& walk, const std::string& relative) {
 }
 
 // The members of the archive as it is now; none when it does not exist yet.
-int ReadOldMembers(FileSystem& fs, const std::string& archive, std::vector<MemberHeader>& members,
-                   std::string& output) {
+[[nodiscard]] Result ReadOldMembers(FileSystem& fs, const std::string& archive,
+                                    std::vector<MemberHeader>& members, std::string& output) {
   FileInfo info;
   if (!fs.Stat(archive, info))
     return kOk;
@@ -98,15 +98,10 @@ int ReadOldMembers(FileSystem& fs, const std::string& archive, std::vector<Membe
   if (file == nullptr)
     return ArchiveOpenFailure(fs, archive, output);
   ArchiveReader reader(file);
-  int code = kOk;
-  for (;;) {
-    MemberHeader m;
-    bool end = false;
-    code = reader.Next(m, end);
-    if (code != kOk || end)
-      break;
+  Result code = ForEachMember(reader, [&](const MemberHeader& m) {
     members.push_back(m);
-  }
+    return true;
+  });
   std::fclose(file);
   if (code != kOk)
     AppendError(output, archive, code);
@@ -154,6 +149,7 @@ class ProgressBridge : public WriteProgress {
     progress_.SetCurrent(relative);
   }
   void OnBytesDone(uint64_t bytes) override { progress_.done_bytes += bytes; }
+  bool Cancelled() const override { return progress_.cancel.load(); }
 
  private:
   CommandProgress& progress_;
@@ -231,7 +227,7 @@ bool VerifyArchive(TempArchive& temp, const Plan& plan,
         return false;
       continue;
     }
-    if (!pool.parallel() || m.compressed_size > kParallelMember) {
+    if (pool.Streams(m)) {
       NullSink sink;
       if (reader.Extract(m, sink) != kOk || sink.count != want.size)
         return false;
@@ -262,8 +258,8 @@ void ReportLeftOut(FileSystem& fs, const Candidate& c, std::string& output) {
   AppendError(output, c.full, kErrorWorkFile);
 }
 
-int WriteArchive(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
-                 Plan& plan, std::string& output) {
+[[nodiscard]] Result WriteArchive(const ParsedCommand& cmd, FileSystem& fs,
+                                  const CommandOptions& options, Plan& plan, std::string& output) {
   TempArchive temp{fs, std::string(), nullptr, nullptr, nullptr, false, false};
   if (!plan.old.empty()) {
     temp.old = fs.Open(cmd.archive, "rb");
@@ -291,7 +287,7 @@ int WriteArchive(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions&
     progress->total_bytes = total;
     progress->done_bytes = 0;
   }
-  int code = kOk;
+  Result code = kOk;
   {
     ArchiveWriter writer(temp.file, cmd.method, options.threads, bridge.get());
     for (const PlanEntry& e : plan.entries) {
@@ -303,14 +299,14 @@ int WriteArchive(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions&
       } else {
         std::string full = plan.found[e.index].full;
         writer.AddFile(plan.found[e.index].member, [&fs, full, progress]() -> FILE* {
-          if (progress != nullptr && progress->cancel)
+          if (Cancelled(progress))
             return nullptr;
           return fs.Open(full, "rb");
         });
       }
     }
     code = writer.Finish();
-    if (progress != nullptr && progress->cancel) {
+    if (code == kErrorCancelled || Cancelled(progress)) {
       output += "cancelled; the archive was left as it was\n";
       return kErrorCancelled;
     }
@@ -328,6 +324,10 @@ int WriteArchive(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions&
       output += temp.path + ": the new archive did not read back correctly; the old one is kept\n";
       return kErrorWrite;
     }
+  }
+  if (Cancelled(progress)) {  // during the read-back: still time to keep the old archive
+    output += "cancelled; the archive was left as it was\n";
+    return kErrorCancelled;
   }
   bool flushed = fs.Flush(temp.file);
   bool closed = std::fclose(temp.file) == 0;
@@ -403,9 +403,9 @@ std::vector<char> ReadableFiles(const ParsedCommand& cmd, FileSystem& fs, const 
 }
 
 // Decides for each candidate whether it is added, replaces its stored copy, or leaves it alone.
-int MakePlan(const ParsedCommand& cmd, FileSystem& fs, Plan& plan,
-             const std::vector<char>& readable, std::string& output) {
-  int code = kOk;
+[[nodiscard]] Result MakePlan(const ParsedCommand& cmd, FileSystem& fs, Plan& plan,
+                              const std::vector<char>& readable, std::string& output) {
+  Result code = kOk;
   OldIndex index(plan.old, fs.folds_case());
   std::vector<long> replacement(plan.old.size(), -1);
   std::vector<size_t> added;
@@ -456,7 +456,7 @@ bool StoreFolderExists(FileSystem& fs, const std::string& archive) {
   if (cut == 0)
     return true;  // the current folder
   std::string folder = archive.substr(0, cut);
-  while (folder.size() > 1 && fs.IsSeparator(folder.back()) && folder[folder.size() - 2] != ':')
+  while (!EndsAtRoot(folder, folder.size()) && fs.IsSeparator(folder.back()))
     folder.pop_back();
   FileInfo info;
   return fs.Stat(folder, info) && info.is_directory;
@@ -464,8 +464,8 @@ bool StoreFolderExists(FileSystem& fs, const std::string& archive) {
 
 }  // namespace
 
-int RunAddCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
-                  std::string& output) {
+Result RunAddCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
+                     std::string& output) {
   FileInfo base;
   if (!fs.Stat(cmd.base, base) || !base.is_directory) {
     AppendError(output, cmd.base, kErrorWorkFile);
@@ -477,7 +477,7 @@ int RunAddCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions
   }
   // Held until the new archive is in place: a second writer would build on what this one replaces.
   ArchiveLock lock(fs);
-  int code = lock.Acquire(cmd.archive, output);
+  Result code = lock.Acquire(cmd.archive, output);
   if (code != kOk)
     return code;
   RemoveStaleTempFiles(fs, FolderOf(fs, cmd.archive));
@@ -505,7 +505,7 @@ int RunAddCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions
     Collect(walk, cmd.pattern_folder);
   }
   code = walk.code;
-  int plan_code = MakePlan(cmd, fs, plan, ReadableFiles(cmd, fs, plan, options.threads), output);
+  Result plan_code = MakePlan(cmd, fs, plan, ReadableFiles(cmd, fs, plan, options.threads), output);
   if (code == kOk)
     code = plan_code;
 
@@ -525,7 +525,7 @@ int RunAddCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions
     output += "nothing to add; the archive is unchanged\n";
     return code;
   }
-  int write_code = WriteArchive(cmd, fs, options, plan, output);
+  Result write_code = WriteArchive(cmd, fs, options, plan, output);
   if (write_code != kOk)
     return write_code;
   char summary[96];

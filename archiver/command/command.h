@@ -20,6 +20,7 @@
 
 #include "archiver/codec/method.h"
 #include "archiver/command/file_system.h"
+#include "archiver/format/result.h"
 
 namespace lzh {
 
@@ -27,7 +28,9 @@ namespace lzh {
 struct CommandProgress {
   std::atomic<uint64_t> total_bytes{0};
   std::atomic<uint64_t> done_bytes{0};
-  std::atomic<bool> cancel{false};  // set by the display to stop at the next member
+  // Set by the display to stop the command: a and u stop writing and leave the archive as it was,
+  // x keeps the files extracted so far and leaves no half file; the result is kErrorCancelled.
+  std::atomic<bool> cancel{false};
   void SetCurrent(const std::string& name) {
     std::lock_guard<std::mutex> lock(mutex);
     current = name;
@@ -43,10 +46,6 @@ struct CommandProgress {
 // The method of a and u without -o5/-o6/-o7.
 constexpr Method kDefaultMethod = Method::kLh7;
 
-// The user stopped the command through CommandProgress::cancel. An archive being written is left
-// as it was; files extracted before the stop stay.
-constexpr int kErrorCancelled = 0x8020;
-
 struct CommandOptions {
   int threads = 0;                      // 0: one per core
   CommandProgress* progress = nullptr;  // may be null
@@ -60,12 +59,12 @@ constexpr size_t kOutputPiece = 16 * 1024;
 
 // Runs one command line. Returns 0 or a code from result.h (0x8000 and above). output receives
 // what a person would want to read (a listing, a summary, the reasons of a failure).
-int RunCommand(const std::string& command_line, FileSystem& fs, const CommandOptions& options,
-               std::string& output);
+[[nodiscard]] Result RunCommand(const std::string& command_line, FileSystem& fs,
+                                const CommandOptions& options, std::string& output);
 
 // The same for a line already cut into words (as a shell passes them): no quote is interpreted.
-int RunCommandWords(const std::vector<std::string>& words, FileSystem& fs,
-                    const CommandOptions& options, std::string& output);
+[[nodiscard]] Result RunCommandWords(const std::vector<std::string>& words, FileSystem& fs,
+                                     const CommandOptions& options, std::string& output);
 
 // Splits a command line into words as the archiver reads it: a double-quoted part may hold spaces;
 // the quotes are removed. Returns false for an unbalanced quote.

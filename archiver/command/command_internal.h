@@ -9,6 +9,7 @@
 #include "archiver/codec/method.h"
 #include "archiver/command/command.h"
 #include "archiver/command/file_system.h"
+#include "archiver/format/result.h"
 #include "archiver/format/file_offset.h"
 #include "archiver/format/member.h"
 #include "platform/shift_jis.h"
@@ -30,21 +31,22 @@ struct ParsedCommand {
 
 // Reads the words by position. Returns 0 or the code for the first word that does not fit.
 // quoted, when given, tells which words were quoted on the command line: those are never switches.
-int ParseCommand(const std::vector<std::string>& words, const FileSystem& fs, ParsedCommand& cmd,
-                 std::string& output, const std::vector<bool>* quoted = nullptr);
+[[nodiscard]] Result ParseCommand(const std::vector<std::string>& words, const FileSystem& fs,
+                                  ParsedCommand& cmd, std::string& output,
+                                  const std::vector<bool>* quoted = nullptr);
 
 // SplitCommandLine, telling also for each word whether any of it was quoted.
 bool SplitCommandLine(const std::string& line, std::vector<std::string>& words,
                       std::vector<bool>& quoted);
 
-int RunAddCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
-                  std::string& output);
-int RunExtractCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
-                      std::string& output);
-int RunListCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
-                   std::string& output);
-int RunTestCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
-                   std::string& output);
+[[nodiscard]] Result RunAddCommand(const ParsedCommand& cmd, FileSystem& fs,
+                                   const CommandOptions& options, std::string& output);
+[[nodiscard]] Result RunExtractCommand(const ParsedCommand& cmd, FileSystem& fs,
+                                       const CommandOptions& options, std::string& output);
+[[nodiscard]] Result RunListCommand(const ParsedCommand& cmd, FileSystem& fs,
+                                    const CommandOptions& options, std::string& output);
+[[nodiscard]] Result RunTestCommand(const ParsedCommand& cmd, FileSystem& fs,
+                                    const CommandOptions& options, std::string& output);
 
 // True for a Shift_JIS lead byte: the byte after it is the second half of one character.
 inline bool IsShiftJisLead(uint8_t c) {
@@ -61,6 +63,12 @@ std::string ArchivePathKey(const std::string& path, const std::u16string& unicod
 // The key of a path of the file system, through the file system's own conversion.
 std::string NativePathKey(FileSystem& fs, const std::string& path);
 
+// The drive-root rule: the separator before path[end] belongs to a root ("/", "C:\\") and stays
+// when trailing separators are cut off a folder.
+inline bool EndsAtRoot(const std::string& path, size_t end) {
+  return end <= 1 || path[end - 2] == ':';
+}
+
 // folder + separator + name, without doubling a separator.
 std::string JoinPath(const FileSystem& fs, const std::string& folder, const std::string& name);
 
@@ -72,11 +80,28 @@ inline int64_t TimeTolerance(const MemberHeader& member) {
   return member.level <= 1 && member.write_filetime == 0 ? 2 : 0;
 }
 
+// True once the user has asked the running command to stop.
+inline bool Cancelled(const CommandProgress* progress) {
+  return progress != nullptr && progress->cancel;
+}
+
+// Members whose outcomes are held for reporting at most (x and t): the rest waits in memory
+// until the workers catch up.
+constexpr size_t kOutcomesHeld = 1024;
+
+// Opens an archive for x, l or t; when someone watches, counts the bytes to come. Null when it
+// is not there or cannot be opened.
+FILE* OpenArchive(FileSystem& fs, const std::string& archive, CommandProgress* progress);
+
+// Tells the watcher that member m is done.
+void Advance(CommandProgress* progress, FileSystem& fs, const MemberHeader& m);
+
 // Appends "<what>: <text of code>\n" to output.
-void AppendError(std::string& output, const std::string& what, int code);
+void AppendError(std::string& output, const std::string& what, Result code);
 
 // The archive could not be opened (or replaced): appends why, the reason first when another
 // program holds it, and returns kErrorArchiveOpen.
-int ArchiveOpenFailure(FileSystem& fs, const std::string& archive, std::string& output);
+[[nodiscard]] Result ArchiveOpenFailure(FileSystem& fs, const std::string& archive,
+                                        std::string& output);
 
 }  // namespace lzh

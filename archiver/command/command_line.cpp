@@ -137,7 +137,7 @@ std::string DisplayPath(FileSystem& fs, const MemberHeader& member) {
   return shown;
 }
 
-void AppendError(std::string& output, const std::string& what, int code) {
+void AppendError(std::string& output, const std::string& what, Result code) {
   char text[32];
   std::snprintf(text, sizeof text, "error 0x%04X", static_cast<unsigned>(code));
   output += what;
@@ -148,7 +148,7 @@ void AppendError(std::string& output, const std::string& what, int code) {
   output += '\n';
 }
 
-int ArchiveOpenFailure(FileSystem& fs, const std::string& archive, std::string& output) {
+Result ArchiveOpenFailure(FileSystem& fs, const std::string& archive, std::string& output) {
   if (fs.HeldByAnother(archive))
     output += "the archive is held open by another program: " + archive + "\n";
   AppendError(output, archive, kErrorArchiveOpen);
@@ -158,7 +158,7 @@ int ArchiveOpenFailure(FileSystem& fs, const std::string& archive, std::string& 
 namespace {
 
 // One switch word: letters each followed by an optional number ("-d1r1", "-c1", "-o7", "-t4").
-int ParseSwitch(const std::string& word, ParsedCommand& cmd) {
+[[nodiscard]] Result ParseSwitch(const std::string& word, ParsedCommand& cmd) {
   if (word.size() < 2)
     return kErrorCommand;
   size_t i = 1;
@@ -213,7 +213,7 @@ int ParseSwitch(const std::string& word, ParsedCommand& cmd) {
   return kOk;
 }
 
-int Fail(std::string& output, const std::string& what, int code) {
+[[nodiscard]] Result Fail(std::string& output, const std::string& what, Result code) {
   AppendError(output, what, code);
   return code;
 }
@@ -222,10 +222,8 @@ int Fail(std::string& output, const std::string& what, int code) {
 // of Windows programs always end it with a backslash, which is taken off here on every system.
 std::string TrimBaseFolder(const FileSystem& fs, const std::string& base) {
   size_t end = base.size();
-  while (end > 1 && (fs.IsSeparator(base[end - 1]) || base[end - 1] == '\\') &&
-         base[end - 2] != ':') {  // "C:\" stays the root of its drive
+  while (!EndsAtRoot(base, end) && (fs.IsSeparator(base[end - 1]) || base[end - 1] == '\\'))
     --end;
-  }
   return base.substr(0, end);
 }
 
@@ -262,8 +260,8 @@ bool SplitPattern(const FileSystem& fs, const std::string& given, ParsedCommand&
 
 }  // namespace
 
-int ParseCommand(const std::vector<std::string>& words, const FileSystem& fs, ParsedCommand& cmd,
-                 std::string& output, const std::vector<bool>* quoted) {
+Result ParseCommand(const std::vector<std::string>& words, const FileSystem& fs, ParsedCommand& cmd,
+                    std::string& output, const std::vector<bool>* quoted) {
   if (words.empty())
     return Fail(output, "no command", kErrorCommand);
   const std::string& verb = words[0];
@@ -312,12 +310,13 @@ int ParseCommand(const std::vector<std::string>& words, const FileSystem& fs, Pa
 
 namespace {
 
-int RunWords(const std::vector<std::string>& words, const std::vector<bool>* quoted, FileSystem& fs,
-             const CommandOptions& options, std::string& output) {
+[[nodiscard]] Result RunWords(const std::vector<std::string>& words,
+                              const std::vector<bool>* quoted, FileSystem& fs,
+                              const CommandOptions& options, std::string& output) {
   output.clear();
   try {
     ParsedCommand cmd;
-    int code = ParseCommand(words, fs, cmd, output, quoted);
+    Result code = ParseCommand(words, fs, cmd, output, quoted);
     if (code != kOk)
       return code;
     CommandOptions effective;
@@ -346,13 +345,13 @@ int RunWords(const std::vector<std::string>& words, const std::vector<bool>* quo
 
 }  // namespace
 
-int RunCommandWords(const std::vector<std::string>& words, FileSystem& fs,
-                    const CommandOptions& options, std::string& output) {
+Result RunCommandWords(const std::vector<std::string>& words, FileSystem& fs,
+                       const CommandOptions& options, std::string& output) {
   return RunWords(words, nullptr, fs, options, output);
 }
 
-int RunCommand(const std::string& command_line, FileSystem& fs, const CommandOptions& options,
-               std::string& output) {
+Result RunCommand(const std::string& command_line, FileSystem& fs, const CommandOptions& options,
+                  std::string& output) {
   output.clear();
   try {
     std::vector<std::string> words;

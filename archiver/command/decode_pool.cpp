@@ -2,16 +2,17 @@
 
 #include <new>
 
+#include "archiver/codec/thread_count.h"
 #include "archiver/format/result.h"
 
 namespace lzh {
 
-int ReadPackedMember(ArchiveReader& reader, const MemberHeader& member, PackedMember& packed) {
+Result ReadPackedMember(ArchiveReader& reader, const MemberHeader& member, PackedMember& packed) {
   try {
     packed.header = member;
     MemorySink sink;
     sink.bytes.reserve(static_cast<size_t>(member.header_size + member.compressed_size));
-    int code = reader.CopyRaw(member, sink);
+    Result code = reader.CopyRaw(member, sink);
     packed.raw = std::move(sink.bytes);
     return code;
   } catch (const std::bad_alloc&) {
@@ -19,7 +20,7 @@ int ReadPackedMember(ArchiveReader& reader, const MemberHeader& member, PackedMe
   }
 }
 
-int DecodePackedMember(const PackedMember& packed, ByteSink& out) {
+Result DecodePackedMember(const PackedMember& packed, ByteSink& out) {
   const MemberHeader& m = packed.header;
   if (m.method == Method::kLhd)
     return kOk;
@@ -30,8 +31,7 @@ int DecodePackedMember(const PackedMember& packed, ByteSink& out) {
 }
 
 DecodePool::DecodePool(int threads) {
-  if (threads <= 0)
-    threads = static_cast<int>(std::thread::hardware_concurrency());
+  threads = ThreadCount(threads);
   for (int i = 0; threads > 1 && i < threads; ++i) {
     try {
       workers_.emplace_back(&DecodePool::WorkerLoop, this);
@@ -86,7 +86,7 @@ void DecodePool::Wait() {
   done_.wait(lock, [&] { return queue_.empty() && running_ == 0; });
 }
 
-void DecodePool::WorkerLoop() {
+void DecodePool::WorkerLoop() noexcept {
   std::unique_lock<Mutex> lock(mutex_);
   for (;;) {
     work_.wait(lock, [&] { return closing_ || !queue_.empty(); });

@@ -15,6 +15,7 @@
 #include "archiver/codec/thread_sync.h"
 #include "archiver/format/archive_reader.h"
 #include "archiver/format/member.h"
+#include "archiver/format/result.h"
 
 namespace lzh {
 
@@ -31,10 +32,11 @@ struct PackedMember {
 };
 
 // Reads the current member of reader (as Next returned it) with its data into packed.
-int ReadPackedMember(ArchiveReader& reader, const MemberHeader& member, PackedMember& packed);
+[[nodiscard]] Result ReadPackedMember(ArchiveReader& reader, const MemberHeader& member,
+                                      PackedMember& packed);
 
 // Decodes packed data into out and checks the CRC, with the codes of ArchiveReader::Extract.
-int DecodePackedMember(const PackedMember& packed, ByteSink& out);
+[[nodiscard]] Result DecodePackedMember(const PackedMember& packed, ByteSink& out);
 
 class DecodePool {
  public:
@@ -51,6 +53,11 @@ class DecodePool {
   // handed over until it is called.
   void Wait();
   bool parallel() const { return !workers_.empty(); }
+  // The one choice between the two ways of decoding a member: true when it streams through the
+  // reading thread (no workers, or too big to hold), false when it goes to a worker.
+  bool Streams(const MemberHeader& member) const {
+    return !parallel() || member.compressed_size > kParallelMember;
+  }
 
  private:
   // Small members go to a worker in batches: one hand-over per member would cost more in
@@ -60,7 +67,7 @@ class DecodePool {
     std::vector<std::function<void()>> jobs;
   };
   void HandOver();
-  void WorkerLoop();
+  void WorkerLoop() noexcept;  // a worker thread's whole body
 
   Batch batch_;  // being gathered by the submitting thread
 

@@ -1,8 +1,7 @@
-// "x", "l" and "t": reading an archive. Extraction never writes outside the base folder and never
+// "x": extracting an archive. Extraction never writes outside the base folder and never
 // leaves a half-written file under a real name.
 
 #include <cerrno>
-#include <cinttypes>
 #include <deque>
 #include <memory>
 #include <new>
@@ -95,7 +94,7 @@ bool MakeFolderTree(FileSystem& fs, const std::string& path, int depth = 0) {
   size_t cut = path.size();
   while (cut > 0 && !fs.IsSeparator(path[cut - 1]))
     --cut;
-  while (cut > 1 && fs.IsSeparator(path[cut - 1]) && path[cut - 2] != ':')
+  while (!EndsAtRoot(path, cut) && fs.IsSeparator(path[cut - 1]))
     --cut;
   if (cut > 0 && cut < path.size() && !MakeFolderTree(fs, path.substr(0, cut), depth + 1)) {
     return false;
@@ -119,31 +118,30 @@ FileInfo InfoOf(const MemberHeader& m) {
 // the file; read only once the workers are done with it, so reports keep the archive's order.
 struct Outcome {
   std::string text;
-  int code = kOk;
+  Result code = kOk;
   bool extracted = false, skipped = false;
 };
 
-void Fail(Outcome& o, const std::string& what, int code) {
+void Fail(Outcome& o, const std::string& what, Result code) {
   AppendError(o.text, what, code);
   if (o.code == kOk)
     o.code = code;
 }
-
-// Members reported at a time at most: the rest waits in memory until the workers catch up.
-constexpr size_t kOutcomesHeld = 1024;
 
 struct Extraction {
   const ParsedCommand& cmd;
   FileSystem& fs;
   std::string& output;
   DecodePool& pool;
-  int first_error = kOk;
+  CommandProgress* progress;  // may be null
+  Result first_error = kOk;
   unsigned extracted = 0, skipped = 0;
   std::vector<std::pair<std::string, FileInfo>> folders;  // times set after their contents
   std::unordered_set<std::string> made;  // folders known to exist, to spare a look each time
   std::unordered_set<std::string> busy;  // path keys of the files that workers are writing
   std::deque<Outcome> outcomes;          // not reported yet, in archive order
   std::unordered_set<std::string> tidy;  // folders cleared of earlier runs' temporary files
+  bool cancelled = false;                // the user stopped the run
 
   Outcome& Add() {
     if (outcomes.size() >= kOutcomesHeld)
@@ -162,6 +160,7 @@ struct Extraction {
       output += o.text;
       if (o.code != kOk && first_error == kOk)
         first_error = o.code;
+      cancelled = cancelled || o.code == kErrorCancelled;
       extracted += o.extracted ? 1 : 0;
       skipped += o.skipped ? 1 : 0;
     }
@@ -186,6 +185,25 @@ class TargetSink : public ByteSink {
   FILE* file_;
 };
 
+// Refuses the rest of a streamed member once the user has cancelled, so that a big file stops at
+// once; PlaceFile then removes its temporary file.
+class CancelSink : public ByteSink {
+ public:
+  CancelSink(ByteSink& out, const CommandProgress* progress) : out_(out), progress_(progress) {}
+  bool Write(const uint8_t* data, size_t size) override {
+    if (progress_ != nullptr && progress_->cancel) {
+      cancelled = true;
+      return false;
+    }
+    return out_.Write(data, size);
+  }
+  bool cancelled = false;
+
+ private:
+  ByteSink& out_;
+  const CommandProgress* progress_;
+};
+
 // Writes a file under a new temporary name beside it and moves it into place once decode (which
 // checks the CRC) has succeeded. Runs on the reading thread or on a worker. A member of a Mac
 // archiver (OS id 'm') that holds a MacBinary file leaves its data fork alone.
@@ -199,7 +217,7 @@ void PlaceFile(FileSystem& fs, const std::string& target, const MemberHeader& m,
   TargetSink file(out);
   MacBinarySink unwrapped(file, m.original_size);
   ByteSink& sink = m.os_id == 'm' ? static_cast<ByteSink&>(unwrapped) : file;
-  int code = decode(sink);
+  Result code = decode(sink);
   errno = 0;
   if (std::fclose(out) != 0 && code == kOk) {
     code = kErrorWrite;
@@ -228,15 +246,19 @@ void ExtractFile(Extraction& x, ArchiveReader& reader, const MemberHeader& m,
       o.skipped = true;  // the file there is as new as the stored copy, or newer
       return;
     }
-    if (existing.attributes & 0x01)
+    if (existing.attributes & kAttributeReadOnly)
       return Fail(o, target, kErrorReadOnlyTarget);
   }
-  if (!x.pool.parallel() || m.compressed_size > kParallelMember) {
+  if (x.pool.Streams(m)) {
     // Streamed: the member's data never has to be in memory at once.
-    return PlaceFile(fs, target, m, o, [&](ByteSink& sink) { return reader.Extract(m, sink); });
+    return PlaceFile(fs, target, m, o, [&](ByteSink& sink) {
+      CancelSink guarded(sink, x.progress);
+      Result code = reader.Extract(m, guarded);
+      return guarded.cancelled ? kErrorCancelled : code;
+    });
   }
   auto packed = std::make_shared<PackedMember>();
-  int code = ReadPackedMember(reader, m, *packed);
+  Result code = ReadPackedMember(reader, m, *packed);
   if (code != kOk)
     return Fail(o, target, code);
   x.busy.insert(NativePathKey(fs, target));
@@ -367,7 +389,8 @@ void ExtractMember(Extraction& x, ArchiveReader& reader, const MemberHeader& m) 
   ExtractFile(x, reader, m, target, o);
 }
 
-// Opens the archive and, when someone watches, counts the bytes to come.
+}  // namespace
+
 FILE* OpenArchive(FileSystem& fs, const std::string& archive, CommandProgress* progress) {
   FileInfo info;
   if (!fs.Stat(archive, info) || info.is_directory)
@@ -377,13 +400,11 @@ FILE* OpenArchive(FileSystem& fs, const std::string& archive, CommandProgress* p
     return file;
   ArchiveReader counter(file);
   uint64_t total = 0;
-  for (;;) {
-    MemberHeader m;
-    bool end = false;
-    if (counter.Next(m, end) != kOk || end)
-      break;
+  // A broken header ends the count; the walk that follows reports it.
+  (void)ForEachMember(counter, [&](const MemberHeader& m) {
     total += m.original_size;
-  }
+    return true;
+  });
   progress->total_bytes = total;
   progress->done_bytes = 0;
   if (!SeekFile(file, 0)) {
@@ -400,37 +421,13 @@ void Advance(CommandProgress* progress, FileSystem& fs, const MemberHeader& m) {
   progress->done_bytes += m.original_size;
 }
 
-void AppendTime(std::string& output, int64_t t) {
-  // Civil date from days since 1970-01-01 (proleptic Gregorian), in UTC.
-  int64_t days = t >= 0 ? t / 86400 : (t - 86399) / 86400;
-  int64_t secs = t - days * 86400;
-  int64_t z = days + 719468;
-  int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  int64_t doe = z - era * 146097;
-  int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  int64_t mp = (5 * doy + 2) / 153;
-  int64_t day = doy - (153 * mp + 2) / 5 + 1;
-  int64_t month = mp < 10 ? mp + 3 : mp - 9;
-  int64_t year = yoe + era * 400 + (month <= 2 ? 1 : 0);
-  if (year < 0 || year > 9999)
-    year = 0;
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", static_cast<int>(year),
-                static_cast<int>(month), static_cast<int>(day), static_cast<int>(secs / 3600),
-                static_cast<int>(secs / 60 % 60), static_cast<int>(secs % 60));
-  output += text;
-}
-
-}  // namespace
-
-int RunExtractCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
-                      std::string& output) {
+Result RunExtractCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
+                         std::string& output) {
   FILE* file = OpenArchive(fs, cmd.archive, options.progress);
   if (file == nullptr)
     return ArchiveOpenFailure(fs, cmd.archive, output);
   DecodePool pool(options.threads);
-  Extraction x{cmd, fs, output, pool, kOk, 0, 0, {}, {}, {}, {}, {}};
+  Extraction x{cmd, fs, output, pool, options.progress, kOk, 0, 0, {}, {}, {}, {}, {}};
   if (!MakeFolderTree(fs, cmd.base)) {
     std::fclose(file);
     Fail(x.Add(), cmd.base, kErrorMakeFolder);
@@ -438,21 +435,17 @@ int RunExtractCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOpt
     return x.first_error;
   }
   ArchiveReader reader(file);
-  for (;;) {
-    if (options.progress != nullptr && options.progress->cancel) {
+  Result code = ForEachMember(reader, [&](const MemberHeader& m) {
+    if (Cancelled(options.progress)) {
       Fail(x.Add(), "cancelled", kErrorCancelled);
-      break;
+      return false;
     }
-    MemberHeader m;
-    bool end = false;
-    int code = reader.Next(m, end);
-    if (code != kOk)
-      Fail(x.Add(), cmd.archive, code);
-    if (code != kOk || end)
-      break;
     ExtractMember(x, reader, m);
     Advance(options.progress, fs, m);
-  }
+    return true;
+  });
+  if (code != kOk)
+    Fail(x.Add(), cmd.archive, code);
   x.Report();
   std::fclose(file);
   for (size_t i = x.folders.size(); i-- > 0;)
@@ -460,173 +453,8 @@ int RunExtractCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOpt
   char summary[80];
   std::snprintf(summary, sizeof summary, "%u extracted, %u skipped\n", x.extracted, x.skipped);
   output += summary;
-  return x.first_error;
-}
-
-int RunListCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
-                   std::string& output) {
-  FILE* file = OpenArchive(fs, cmd.archive, nullptr);
-  if (file == nullptr)
-    return ArchiveOpenFailure(fs, cmd.archive, output);
-  output += "Method   Original     Packed  Ratio  Modified (UTC)       Name\n";
-  ArchiveReader reader(file);
-  int code = kOk;
-  unsigned count = 0;
-  uint64_t original = 0, packed = 0;
-  for (;;) {
-    MemberHeader m;
-    bool end = false;
-    code = reader.Next(m, end);
-    if (code != kOk || end)
-      break;
-    char line[96];
-    double ratio = m.original_size == 0 ? 0.0 : 100.0 * m.compressed_size / m.original_size;
-    std::snprintf(line, sizeof line, "%.5s %10" PRIu64 " %10" PRIu64 " %5.1f%%  ",
-                  reinterpret_cast<const char*>(m.method_id), m.original_size, m.compressed_size,
-                  ratio);
-    output += line;
-    AppendTime(output, m.mtime);
-    output += "  " + DisplayPath(fs, m) + (m.is_directory ? "/" : "") + "\n";
-    ++count;
-    original += m.original_size;
-    packed += m.compressed_size;
-    if (options.on_output && output.size() >= kOutputPiece) {
-      options.on_output(output);
-      output.clear();
-    }
-  }
-  std::fclose(file);
-  char total[96];
-  std::snprintf(total, sizeof total, "%u members, %" PRIu64 " bytes, %" PRIu64 " packed\n", count,
-                original, packed);
-  output += total;
-  if (code != kOk)
-    AppendError(output, cmd.archive, code);
-  return code;
-}
-
-namespace {
-
-// Whether a member's code ends the test: a broken member does not, the archive failing does.
-bool EndsTest(int code) {
-  return code != kOk && code != kErrorChecksum && code != kErrorHuffman;
-}
-
-// What one member (or the archive itself) leaves to report; filled on the reading thread or by
-// the worker that decodes the member, read only once the workers are done with it.
-struct TestOutcome {
-  std::string name;     // what an error is reported under
-  bool member = false;  // a tested member, not an error of the archive
-  int code = kOk;
-};
-
-struct Testing {
-  FileSystem& fs;
-  std::string& output;
-  DecodePool& pool;
-  int first_error = kOk;
-  unsigned tested = 0;
-  bool ended = false;  // an outcome that ends the test was reported: the later ones are dropped
-  std::deque<TestOutcome> outcomes;  // not reported yet, in archive order
-
-  // Workers may still write into outcomes when a throw leaves the loop early.
-  ~Testing() { pool.Wait(); }
-  TestOutcome& Add() {
-    if (outcomes.size() >= kOutcomesHeld)
-      Report();
-    outcomes.emplace_back();
-    return outcomes.back();
-  }
-  // Reports as the test on one thread would have: in order, up to the first ending error.
-  void Report() {
-    pool.Wait();
-    for (const TestOutcome& o : outcomes) {
-      if (ended)
-        break;
-      tested += o.member ? 1 : 0;
-      if (o.code != kOk) {
-        AppendError(output, o.name, o.code);
-        if (first_error == kOk)
-          first_error = o.code;
-      }
-      ended = EndsTest(o.code);
-    }
-    outcomes.clear();
-  }
-};
-
-// Checks one member's CRC: on a worker when it is small enough, or here, streamed. Returns
-// false when the member's outcome is known now and ends the test.
-bool TestMember(Testing& t, ArchiveReader& reader, const MemberHeader& m) {
-  TestOutcome& o = t.Add();
-  o.name = DisplayPath(t.fs, m);
-  o.member = true;
-  if (!t.pool.parallel() || m.compressed_size > kParallelMember) {
-    NullSink sink;
-    o.code = reader.Extract(m, sink);
-    return !EndsTest(o.code);
-  }
-  auto packed = std::make_shared<PackedMember>();
-  o.code = ReadPackedMember(reader, m, *packed);
-  if (o.code != kOk)
-    return !EndsTest(o.code);
-  TestOutcome* outcome = &o;
-  t.pool.Submit(packed->raw.size(), [packed, outcome]() {
-    try {
-      NullSink sink;
-      outcome->code = DecodePackedMember(*packed, sink);
-    } catch (...) {
-      outcome->code = kErrorMemory;
-    }
-  });
-  return true;
-}
-
-}  // namespace
-
-int RunTestCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
-                   std::string& output) {
-  FILE* file = OpenArchive(fs, cmd.archive, options.progress);
-  if (file == nullptr)
-    return ArchiveOpenFailure(fs, cmd.archive, output);
-  ArchiveReader reader(file);
-  int first_error = kOk;
-  unsigned tested = 0;
-  {
-    DecodePool pool(options.threads);
-    Testing t{fs, output, pool, kOk, 0, false, {}};
-    for (;;) {
-      if (options.progress != nullptr && options.progress->cancel) {
-        t.Report();
-        if (t.first_error == kOk)
-          t.first_error = kErrorCancelled;
-        break;
-      }
-      MemberHeader m;
-      bool end = false;
-      int code = reader.Next(m, end);
-      bool go_on = !end && !EndsTest(code);
-      if (code == kOk && !end && !m.is_directory && !m.is_symlink) {
-        go_on = TestMember(t, reader, m);
-        Advance(options.progress, fs, m);
-      } else if (code != kOk) {
-        TestOutcome& o = t.Add();
-        o.name = cmd.archive;
-        o.code = code;
-      }
-      if (!go_on || t.ended)
-        break;
-    }
-    t.Report();
-    first_error = t.first_error;
-    tested = t.tested;
-  }
-  std::fclose(file);
-  char summary[64];
-  std::snprintf(summary, sizeof summary, "%u files tested, %s\n", tested,
-                first_error == kOk ? "all correct" : "errors found");
-  output += summary;
-  return first_error;
+  // A cancel says so whatever went wrong before it: the caller asked for the stop.
+  return x.cancelled ? kErrorCancelled : x.first_error;
 }
 
 }  // namespace lzh

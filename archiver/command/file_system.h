@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "archiver/format/header_ids.h"
+
 namespace lzh {
 
 struct FileInfo {
@@ -17,7 +19,7 @@ struct FileInfo {
   uint64_t creation_filetime = 0;  // Windows FILETIMEs; 0 where the platform has none
   uint64_t write_filetime = 0;
   uint64_t access_filetime = 0;
-  uint16_t attributes = 0x20;  // MS-DOS attribute bits
+  uint16_t attributes = kAttributeArchive;  // MS-DOS attribute bits
   // Identity of the file where the platform gives it cheaply (device and inode); both 0 when
   // unknown. Lets the archiver recognise its own archive among the files it collects.
   uint64_t device = 0;

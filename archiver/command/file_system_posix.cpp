@@ -23,9 +23,9 @@ FileInfo InfoFromStat(const struct stat& st) {
   info.is_directory = S_ISDIR(st.st_mode);
   info.size = info.is_directory ? 0 : static_cast<uint64_t>(st.st_size);
   info.mtime = static_cast<int64_t>(st.st_mtim.tv_sec);
-  info.attributes = info.is_directory ? 0x10 : 0x20;
+  info.attributes = info.is_directory ? kAttributeDirectory : kAttributeArchive;
   if ((st.st_mode & S_IWUSR) == 0)
-    info.attributes |= 0x01;  // read-only
+    info.attributes |= kAttributeReadOnly;
   info.device = static_cast<uint64_t>(st.st_dev);
   info.file_id = static_cast<uint64_t>(st.st_ino);
   return info;
@@ -153,7 +153,7 @@ class PosixFileSystem : public FileSystem {
     times[1].tv_sec = static_cast<time_t>(info.mtime);
     times[1].tv_nsec = 0;
     bool ok = utimensat(AT_FDCWD, path.c_str(), times, 0) == 0;
-    if (!info.is_directory && (info.attributes & 0x01)) {
+    if (!info.is_directory && (info.attributes & kAttributeReadOnly)) {
       struct stat st;
       ok = ok && stat(path.c_str(), &st) == 0 && chmod(path.c_str(), st.st_mode & 07555) == 0;
     }

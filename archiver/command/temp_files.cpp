@@ -99,8 +99,8 @@ std::string FolderOf(const FileSystem& fs, const std::string& path) {
   while (cut > 0 && !fs.IsSeparator(path[cut - 1]))
     --cut;
   std::string folder = path.substr(0, cut);
-  // Keep the separator of a root ("/", "C:\").
-  while (folder.size() > 1 && fs.IsSeparator(folder.back()) && folder[folder.size() - 2] != ':' &&
+  // Keep the separator of a root, and the two of a network path's start ("\\\\").
+  while (!EndsAtRoot(folder, folder.size()) && fs.IsSeparator(folder.back()) &&
          !fs.IsSeparator(folder[folder.size() - 2])) {
     folder.pop_back();
   }
@@ -143,7 +143,7 @@ ArchiveLock::~ArchiveLock() {
     fs_.Unlock(path_, handle_);
 }
 
-int ArchiveLock::Acquire(const std::string& archive, std::string& output) {
+Result ArchiveLock::Acquire(const std::string& archive, std::string& output) {
   // Named by the archive's file name (its letter case folded where the system folds it), so every
   // spelling of one archive meets the same lock.
   std::string key = NativePathKey(fs_, FileNameOf(fs_, archive));

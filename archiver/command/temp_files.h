@@ -11,6 +11,7 @@
 #include <string>
 
 #include "archiver/command/file_system.h"
+#include "archiver/format/result.h"
 
 namespace lzh {
 
@@ -51,7 +52,7 @@ class ArchiveLock {
 
   // Returns kOk, or kErrorArchiveOpen with the reason appended to output (another run is
   // changing the archive, or the lock file cannot be made).
-  int Acquire(const std::string& archive, std::string& output);
+  [[nodiscard]] Result Acquire(const std::string& archive, std::string& output);
 
  private:
   FileSystem& fs_;

@@ -33,23 +33,24 @@ struct Job {
   std::string command;  // UTF-8, as the interpreter reads Windows paths
   lzh::CommandProgress progress;
   std::string output;
-  int result = lzh::kErrorMemory;
+  lzh::Result result = lzh::kErrorMemory;
 };
 
-int RunJob(Job& job) noexcept {
+lzh::Result RunJob(Job& job) noexcept {
   try {
     lzh::CommandOptions options;
     options.progress = &job.progress;
-    int result = lzh::RunCommand(job.command, WindowsFileSystem(), options, job.output);
+    lzh::Result result = lzh::RunCommand(job.command, WindowsFileSystem(), options, job.output);
     // The program reads 1 to 4 as its own results: nothing but 0 and 0x8000 upwards may leave.
-    return result != 0 && result < 0x8000 ? lzh::kErrorCommand : result;
+    return result != lzh::kOk && result < 0x8000 ? lzh::kErrorCommand : result;
   } catch (...) {
     // Running out of memory (or of threads) is all the interpreter's standard library can throw.
     return lzh::kErrorMemory;
   }
 }
 
-DWORD WINAPI Worker(void* parameter) {
+// The worker thread's whole body: RunJob catches everything.
+DWORD WINAPI Worker(void* parameter) noexcept {
   Job* job = static_cast<Job*>(parameter);
   job->result = RunJob(*job);
   return 0;
@@ -143,7 +144,7 @@ void WriteOutput(const Job& job, LPSTR output, DWORD output_size) {
       output, output_size);
 }
 
-int Execute(HWND owner, LPCSTR command_line, LPSTR output, DWORD output_size) {
+lzh::Result Execute(HWND owner, LPCSTR command_line, LPSTR output, DWORD output_size) {
   Job job;
   std::wstring wide;
   if (command_line == nullptr ||
@@ -162,27 +163,32 @@ int Execute(HWND owner, LPCSTR command_line, LPSTR output, DWORD output_size) {
   return job.result;
 }
 
+// Ordinal 1's whole body, the DLL's one boundary: nothing throws through a caller's frames.
+int Command(HWND owner, LPCSTR command_line, LPSTR output, DWORD output_size) noexcept {
+  if (output != nullptr && output_size > 0) {
+    output[0] = '\0';
+  }
+  bool idle = false;
+  if (!g_busy.compare_exchange_strong(idle, true)) {
+    platform::CopyShiftJis(lzh::ResultText(lzh::kErrorBusy), output, output_size);
+    return lzh::kErrorBusy;
+  }
+  lzh::Result result = lzh::kErrorMemory;
+  try {
+    result = Execute(owner, command_line, output, output_size);
+  } catch (...) {
+    result = lzh::kErrorMemory;
+  }
+  g_busy.store(false);
+  return result;  // an int from here on, as callers bind the export
+}
+
 }  // namespace
 }  // namespace unlha32
 
 extern "C" int WINAPI ArchiverCommand(HWND owner, LPCSTR command_line, LPSTR output,
                                       DWORD output_size) {
-  if (output != nullptr && output_size > 0) {
-    output[0] = '\0';
-  }
-  bool idle = false;
-  if (!unlha32::g_busy.compare_exchange_strong(idle, true)) {
-    platform::CopyShiftJis(lzh::ResultText(lzh::kErrorBusy), output, output_size);
-    return lzh::kErrorBusy;
-  }
-  int result = lzh::kErrorMemory;
-  try {
-    result = unlha32::Execute(owner, command_line, output, output_size);
-  } catch (...) {
-    result = lzh::kErrorMemory;
-  }
-  unlha32::g_busy.store(false);
-  return result;
+  return unlha32::Command(owner, command_line, output, output_size);
 }
 
 extern "C" BOOL WINAPI ArchiverBusy(void) {

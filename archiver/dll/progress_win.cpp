@@ -55,7 +55,16 @@ void Refresh(ProgressState& state) {
   SendMessageW(state.bar, PBM_SETPOS, static_cast<WPARAM>(position), 0);
 }
 
-LRESULT CALLBACK ProgressProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
+// The close box asks the command to stop; the window goes away with its command, not before.
+void AskToStop(HWND window, ProgressState* state) {
+  if (state == nullptr) {
+    return;
+  }
+  state->progress->cancel = true;
+  EnableMenuItem(GetSystemMenu(window, FALSE), SC_CLOSE, MF_BYCOMMAND | MF_GRAYED);
+}
+
+LRESULT HandleMessage(HWND window, UINT message, WPARAM wparam, LPARAM lparam) {
   switch (message) {
     case WM_TIMER:
       if (wparam == kRefreshTimer && StateOf(window) != nullptr) {
@@ -63,7 +72,8 @@ LRESULT CALLBACK ProgressProc(HWND window, UINT message, WPARAM wparam, LPARAM l
       }
       return 0;
     case WM_CLOSE:
-      return 0;  // it goes away with its command, not before
+      AskToStop(window, StateOf(window));
+      return 0;
     case WM_NCDESTROY: {
       ProgressState* state = StateOf(window);
       SetWindowLongPtrW(window, GWLP_USERDATA, 0);
@@ -79,6 +89,15 @@ LRESULT CALLBACK ProgressProc(HWND window, UINT message, WPARAM wparam, LPARAM l
       break;
   }
   return DefWindowProcW(window, message, wparam, lparam);
+}
+
+// The window procedure is called from the system's frames: nothing may be thrown through them.
+LRESULT CALLBACK ProgressProc(HWND window, UINT message, WPARAM wparam, LPARAM lparam) noexcept {
+  try {
+    return HandleMessage(window, message, wparam, lparam);
+  } catch (...) {
+    return DefWindowProcW(window, message, wparam, lparam);  // a refresh without memory: skipped
+  }
 }
 
 bool RegisterProgressClass(HINSTANCE module) {
@@ -135,7 +154,7 @@ HWND CreateProgressWindow(HWND owner, const wchar_t* activity, lzh::CommandProgr
   if (progress == nullptr || !RegisterProgressClass(module)) {
     return nullptr;
   }
-  DWORD style = WS_POPUP | WS_CAPTION | WS_BORDER;
+  DWORD style = WS_POPUP | WS_CAPTION | WS_BORDER | WS_SYSMENU;  // the close box stops the command
   DWORD ex_style = WS_EX_DLGMODALFRAME;
   RECT frame = {0, 0, kClientWidth, kClientHeight};
   AdjustWindowRectEx(&frame, style, FALSE, ex_style);

@@ -1,6 +1,7 @@
 #pragma once
 // The small window that shows a long command at work: what it does, the file at hand and how much
-// is done. It reads the command's progress on a timer of its own.
+// is done. It reads the command's progress on a timer of its own. Its close box (WM_CLOSE, or
+// SC_CLOSE from its menu) sets CommandProgress::cancel; the window stays until the command ends.
 
 #include <windows.h>
 

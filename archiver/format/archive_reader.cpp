@@ -35,7 +35,7 @@ bool LooksLikeMethod(const uint8_t* id) {
   return id[0] == '-' && id[1] == 'l' && id[4] == '-';
 }
 
-int CopyBytes(ByteSource& in, uint64_t size, ByteSink& out) {
+[[nodiscard]] Result CopyBytes(ByteSource& in, uint64_t size, ByteSink& out) {
   std::unique_ptr<uint8_t[]> buffer(new (std::nothrow) uint8_t[kCopyBuffer]);
   if (!buffer)
     return kErrorMemory;
@@ -51,7 +51,7 @@ int CopyBytes(ByteSource& in, uint64_t size, ByteSink& out) {
   return kOk;
 }
 
-int FromDecodeStatus(DecodeStatus s) {
+[[nodiscard]] Result FromDecodeStatus(DecodeStatus s) {
   switch (s) {
     case DecodeStatus::kOk:
       return kOk;
@@ -73,7 +73,7 @@ ArchiveReader::ArchiveReader(FILE* in) : in_(in) {}
 
 // Finds the first header: at offset 0, or within the first 64 KiB (behind a self-extracting
 // program or any other bytes) at a method id whose header a checksum or CRC confirms.
-int ArchiveReader::Start() {
+Result ArchiveReader::Start() {
   int64_t size = FileSize(in_);
   if (size < 0 || !SeekFile(in_, 0))
     return kErrorArchiveRead;
@@ -106,12 +106,12 @@ int ArchiveReader::Start() {
   return kErrorNotArchive;
 }
 
-int ArchiveReader::Next(MemberHeader& member, bool& end) {
+Result ArchiveReader::Next(MemberHeader& member, bool& end) {
   end = false;
   try {
     if (!started_) {
       started_ = true;
-      int r = Start();
+      Result r = Start();
       if (r != kOk) {
         next_offset_ = UINT64_MAX;  // nothing more to read
         return r;
@@ -126,7 +126,7 @@ int ArchiveReader::Next(MemberHeader& member, bool& end) {
     if (!SeekFile(in_, next_offset_))
       return kErrorArchiveRead;
     FileSource source(in_);
-    int r = ReadMemberHeader(source, member, end);
+    Result r = ReadMemberHeader(source, member, end);
     if (r != kOk || end) {
       if (end)
         next_offset_ = file_size_;
@@ -147,7 +147,7 @@ int ArchiveReader::Next(MemberHeader& member, bool& end) {
   }
 }
 
-int ArchiveReader::Extract(const MemberHeader& member, ByteSink& out) {
+Result ArchiveReader::Extract(const MemberHeader& member, ByteSink& out) {
   if (member.method == Method::kLhd)
     return kOk;
   if (member.method == Method::kUnknown)
@@ -162,13 +162,13 @@ int ArchiveReader::Extract(const MemberHeader& member, ByteSink& out) {
   return DecodeMemberData(member, source, out);
 }
 
-int DecodeMemberData(const MemberHeader& member, ByteSource& data, ByteSink& out) {
+Result DecodeMemberData(const MemberHeader& member, ByteSource& data, ByteSink& out) {
   if (member.method == Method::kLhd)
     return kOk;
   if (member.method == Method::kUnknown)
     return kErrorHeaderBroken;
   CrcSink sink(out);
-  int r = kOk;
+  Result r = kOk;
   if (member.method == Method::kLh0) {
     if (member.compressed_size != member.original_size)
       return kErrorHeaderBroken;
@@ -183,7 +183,7 @@ int DecodeMemberData(const MemberHeader& member, ByteSource& data, ByteSink& out
   return kOk;
 }
 
-int ArchiveReader::CopyRaw(const MemberHeader& member, ByteSink& out) {
+Result ArchiveReader::CopyRaw(const MemberHeader& member, ByteSink& out) {
   uint64_t size = member.header_size + member.compressed_size;
   if (member.header_offset > file_size_ || size > file_size_ - member.header_offset) {
     return kErrorArchiveRead;

@@ -6,18 +6,19 @@
 
 #include "archiver/codec/byte_stream.h"
 #include "archiver/format/member.h"
+#include "archiver/format/result.h"
 
 namespace lzh {
 
 // Parses one member header from bytes at the current position of in. Returns kOk with end set at
 // the end mark (a 0 byte) or at the end of the file; otherwise the member is filled and the
 // header's bytes are consumed. raw, when not null, receives the header bytes as stored.
-int ReadMemberHeader(ByteSource& in, MemberHeader& member, bool& end,
-                     std::vector<uint8_t>* raw = nullptr);
+[[nodiscard]] Result ReadMemberHeader(ByteSource& in, MemberHeader& member, bool& end,
+                                      std::vector<uint8_t>* raw = nullptr);
 
 // Decodes one member's data from data (its compressed bytes, in order) into out and checks its CRC,
 // with the codes of ArchiveReader::Extract. For a member whose bytes are already at hand.
-int DecodeMemberData(const MemberHeader& member, ByteSource& data, ByteSink& out);
+[[nodiscard]] Result DecodeMemberData(const MemberHeader& member, ByteSource& data, ByteSink& out);
 
 class ArchiveReader {
  public:
@@ -27,24 +28,39 @@ class ArchiveReader {
 
   // The next member. Skips the data of the previous member if it was not extracted. Returns kOk
   // and sets end after the last member; an error code for a broken or truncated header.
-  int Next(MemberHeader& member, bool& end);
+  [[nodiscard]] Result Next(MemberHeader& member, bool& end);
 
   // Decodes the data of the member that Next just returned into out and checks its CRC:
   // kErrorChecksum when it does not match, kErrorHuffman for broken data, kErrorWrite when out
   // refused, kErrorArchiveRead when the archive ends early, kErrorHeaderBroken for an unknown
   // method.
-  int Extract(const MemberHeader& member, ByteSink& out);
+  [[nodiscard]] Result Extract(const MemberHeader& member, ByteSink& out);
 
   // Copies the member as stored (header and data, exactly) into out, without decoding it.
-  int CopyRaw(const MemberHeader& member, ByteSink& out);
+  [[nodiscard]] Result CopyRaw(const MemberHeader& member, ByteSink& out);
 
  private:
-  int Start();
+  [[nodiscard]] Result Start();
 
   FILE* in_;
   uint64_t next_offset_ = 0;  // where the header after the current member starts
   uint64_t file_size_ = 0;
   bool started_ = false;
 };
+
+// The member walk: calls visit(member) for each member in order until the end, an error of Next,
+// or visit returning false. Returns kOk (at the end or when visit stopped) or Next's error.
+template <typename Visit>
+[[nodiscard]] Result ForEachMember(ArchiveReader& reader, Visit visit) {
+  for (;;) {
+    MemberHeader member;
+    bool end = false;
+    Result code = reader.Next(member, end);
+    if (code != kOk || end)
+      return code;
+    if (!visit(member))
+      return kOk;
+  }
+}
 
 }  // namespace lzh

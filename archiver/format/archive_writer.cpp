@@ -1,31 +1,24 @@
-// The ordered, parallel archive writer.
+// The ordered, parallel archive writer: the head writer.
 //
 // Members are written strictly in the order they were added. The thread in Finish is the only one
 // that touches the archive file; it walks the members in order ("the head"). File members are
-// compressed by worker threads into spools of 64 KiB chunks; the writer drains the head member's
-// spool as it fills, so a huge file streams through at most a spool's worth of memory. Later
-// members share one budget for what they have spooled, so that while a big file streams at the
-// head the workers go on compressing the small files behind it, and wait only once the budget is
-// used up. In a one-thread run
-// (or when no worker could be started) the writer compresses each file itself, straight into the
+// compressed by worker threads into spools of 64 KiB chunks (writer_spool.cpp); the writer drains
+// the head member's spool as it fills, so a huge file streams through at most a spool's worth of
+// memory. What the threads share and how they meet is in writer_state.h. In a one-thread run (or
+// when no worker could be started) the writer compresses each file itself, straight into the
 // archive.
 //
 // Data of a member whose sizes and CRC are not known yet goes behind a placeholder header of the
 // final length (the length depends only on the path and on whether the original size needs 64
 // bits), and the real header is written over it at the end.
 
+#include "archiver/format/archive_writer.h"
+
 #include <algorithm>
-#include <deque>
 #include <mutex>
 #include <new>
-#include <thread>
 
-#include "archiver/codec/lh_codec.h"
-#include "archiver/codec/thread_sync.h"
-#include "archiver/format/archive_writer.h"
-#include "archiver/format/file_offset.h"
-#include "archiver/format/result.h"
-#include "archiver/format/writer_job.h"
+#include "archiver/format/writer_state.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -34,10 +27,15 @@
 #endif
 
 namespace lzh {
-namespace {
 
-constexpr size_t kHeadSpool = 1 << 20;      // spooled for the head member, which the writer drains
-constexpr size_t kWaitingSpool = 32 << 20;  // spooled for all the members after it together
+using writer::ContextFor;
+using writer::Entry;
+using writer::Kind;
+using writer::StartWorkers;
+using writer::State;
+using writer::StopWorkers;
+
+namespace {
 
 uint64_t TellFile(FILE* f) {
 #ifdef _WIN32
@@ -58,155 +56,6 @@ bool TruncateFile(FILE* f, uint64_t size) {
 #endif
 }
 
-enum class Kind { kFile, kDirectory, kRaw };
-
-struct Entry {
-  Kind kind = Kind::kFile;
-  size_t index = 0;
-  NewMember member;
-  std::function<FILE*()> open;
-  FILE* from = nullptr;
-  uint64_t offset = 0, length = 0;
-  size_t header_size = 0;  // of the final header, known in advance
-
-  // File members; guarded by State::mutex.
-  JobStatus status = JobStatus::kPending;
-  std::deque<std::vector<uint8_t>> chunks;
-  size_t queued = 0;
-  unsigned generation = 0;  // bumped when the spooled data is thrown away for -lh0-
-  JobResult result;
-};
-
-// Everything the writer shares between its threads.
-struct WriterState {
-  FILE* out = nullptr;
-  Method method = Method::kLh5;
-  int encoder_threads = 0;
-  WriteProgress* progress = nullptr;
-
-  Mutex mutex;
-  CondVar cv;
-  std::vector<std::unique_ptr<Entry>> entries;
-  size_t next_claim = 0;    // entries before it are taken or are no files
-  size_t head = 0;          // the entry the writer is at
-  bool writing = false;     // Finish runs, so head means something
-  bool closing = false;     // no more members will come
-  bool stop = false;        // a fatal error: everybody stops
-  size_t total_queued = 0;  // in all the spools, the head's included
-  int error = kOk;
-  std::vector<std::thread> workers;
-
-  // Used only by the writing thread.
-  uint64_t pos = 0;   // where the next byte of the archive goes
-  uint64_t high = 0;  // the furthest byte ever written, for the final truncation
-  std::vector<std::string> skipped;
-  bool finished = false;
-  std::unique_ptr<LhEncoder> head_encoder;  // for the members it compresses itself
-
-  // Records an error; a later fatal error replaces a left-out file, nothing replaces a fatal one.
-  void SetError(int code, bool fatal) {
-    std::lock_guard<Mutex> lock(mutex);
-    if (error == kOk || (fatal && error == kErrorWorkFile))
-      error = code;
-    if (fatal) {
-      stop = true;
-      cv.notify_all();
-    }
-  }
-  bool Stopped() {
-    std::lock_guard<Mutex> lock(mutex);
-    return stop;
-  }
-
-  bool Write(const uint8_t* data, size_t size) {
-    if (size == 0)
-      return true;
-    if (std::fwrite(data, 1, size, out) != size) {
-      SetError(kErrorWrite, true);
-      return false;
-    }
-    pos += size;
-    high = std::max(high, pos);
-    return true;
-  }
-  bool Write(const std::vector<uint8_t>& bytes) { return Write(bytes.data(), bytes.size()); }
-  bool SeekTo(uint64_t at) {
-    if (!SeekFile(out, at)) {
-      SetError(kErrorWrite, true);
-      return false;
-    }
-    pos = at;
-    return true;
-  }
-  void LeaveOut(const Entry& e, int code) {
-    skipped.push_back(e.member.path);
-    SetError(code, false);
-  }
-};
-
-using State = WriterState;
-
-// A worker's output: a bounded spool that the writer drains once the member is at the head.
-class SpoolOutput : public JobOutput {
- public:
-  SpoolOutput(State& s, Entry& e) : s_(s), e_(e) {}
-  bool Write(const uint8_t* data, size_t size) override {
-    if (pending_.capacity() < kJobChunk)
-      pending_.reserve(kJobChunk);
-    while (size > 0) {
-      size_t n = std::min(size, kJobChunk - pending_.size());
-      pending_.insert(pending_.end(), data, data + n);
-      data += n;
-      size -= n;
-      if (pending_.size() == kJobChunk && !Push())
-        return false;
-    }
-    return true;
-  }
-  bool Flush() override { return pending_.empty() || Push(); }
-  bool Restart() override {
-    pending_.clear();
-    std::lock_guard<Mutex> lock(s_.mutex);
-    s_.total_queued -= e_.queued;
-    e_.queued = 0;
-    e_.chunks.clear();
-    ++e_.generation;
-    s_.cv.notify_all();
-    return !s_.stop;
-  }
-
- private:
-  bool Push() {
-    if (pending_.size() < pending_.capacity() / 2) {
-      // The tail of a small member: keep only its bytes, so the budget counts what is held.
-      pending_ = std::vector<uint8_t>(pending_.begin(), pending_.end());
-    }
-    std::unique_lock<Mutex> lock(s_.mutex);
-    s_.cv.wait(lock, [&] {
-      if (s_.stop)
-        return true;
-      if (s_.writing && s_.head == e_.index)
-        return e_.queued < kHeadSpool;
-      // Always room for one chunk: a spool the budget cannot hold still moves on at the head.
-      return s_.total_queued == 0 || s_.total_queued + pending_.size() <= kWaitingSpool;
-    });
-    if (s_.stop)
-      return false;
-    size_t n = pending_.size();
-    e_.chunks.push_back(std::move(pending_));
-    e_.queued += n;
-    s_.total_queued += n;
-    s_.cv.notify_all();
-    lock.unlock();
-    pending_ = std::vector<uint8_t>();
-    return true;
-  }
-
-  State& s_;
-  Entry& e_;
-  std::vector<uint8_t> pending_;
-};
-
 // The writer's own output when it compresses the head member itself: straight into the archive.
 class DirectOutput : public JobOutput {
  public:
@@ -220,59 +69,6 @@ class DirectOutput : public JobOutput {
   uint64_t data_start_;
 };
 
-JobContext ContextFor(State& s, const Entry& e, std::unique_ptr<LhEncoder>* encoder) {
-  JobContext c;
-  c.member = &e.member;
-  c.open = &e.open;
-  c.method = s.method;
-  c.encoder_threads = s.encoder_threads;
-  c.progress = s.progress;
-  c.stopped = [&s] { return s.Stopped(); };
-  c.encoder = encoder;
-  return c;
-}
-
-// The next file that nobody compresses yet, marked as taken; null when there is none.
-Entry* ClaimLocked(State& s) {
-  while (!s.stop && s.next_claim < s.entries.size()) {
-    Entry* e = s.entries[s.next_claim++].get();
-    if (e && e->kind == Kind::kFile && e->status == JobStatus::kPending) {
-      e->status = JobStatus::kRunning;
-      return e;
-    }
-  }
-  return nullptr;
-}
-
-void WorkerLoop(State& s) {
-  std::unique_ptr<LhEncoder> encoder;  // this worker's, for every member it compresses
-  std::unique_lock<Mutex> lock(s.mutex);
-  for (;;) {
-    Entry* e = ClaimLocked(s);
-    if (!e) {
-      if (s.stop || s.closing)
-        return;
-      s.cv.wait(lock);
-      continue;
-    }
-    lock.unlock();
-    SpoolOutput out(s, *e);
-    JobResult r = RunFileJob(ContextFor(s, *e, &encoder), out);
-    lock.lock();
-    if (r.status == JobStatus::kDone) {
-      e->result = r;
-      e->status = JobStatus::kDone;
-    } else {
-      s.total_queued -= e->queued;
-      e->queued = 0;
-      e->chunks.clear();
-      e->result = r;
-      e->status = JobStatus::kFailed;
-    }
-    s.cv.notify_all();
-  }
-}
-
 // Replaces the placeholder by the real header and moves behind the data.
 bool WriteFinalHeader(State& s, const Entry& e, uint64_t header_at, uint64_t data_start) {
   const JobResult& r = e.result;
@@ -285,7 +81,7 @@ bool WriteFinalHeader(State& s, const Entry& e, uint64_t header_at, uint64_t dat
 }
 
 void HandleFailed(State& s, const Entry& e, uint64_t header_at, bool started) {
-  if (s.Stopped())
+  if (e.result.status == JobStatus::kStopped || s.Stopped())
     return;
   if (e.result.error == kErrorMemory) {
     s.SetError(kErrorMemory, true);
@@ -318,13 +114,10 @@ void DrainAtHead(State& s, Entry& e) {
   unsigned generation = 0;
   std::unique_lock<Mutex> lock(s.mutex);
   for (;;) {
-    s.cv.wait(lock, [&] {
-      return s.stop || !e.chunks.empty() || e.status == JobStatus::kDone ||
-             e.status == JobStatus::kFailed;
-    });
+    s.cv.wait(lock, [&] { return s.stop || !e.chunks.empty() || Ended(e.status); });
     if (s.stop)
       return;
-    if (e.status == JobStatus::kFailed) {
+    if (e.status == JobStatus::kFailed || e.status == JobStatus::kStopped) {
       lock.unlock();
       HandleFailed(s, e, header_at, started);
       return;
@@ -418,6 +211,8 @@ void WriteRawEntry(State& s, const Entry& e) {
   std::vector<uint8_t> buffer(kJobChunk);
   uint64_t left = e.length;
   while (left > 0) {
+    if (s.Stopped())
+      return;
     size_t want = static_cast<size_t>(std::min<uint64_t>(left, buffer.size()));
     size_t n = std::fread(buffer.data(), 1, want, e.from);
     if (n != want) {
@@ -444,35 +239,9 @@ void WriteEntry(State& s, Entry& e) {
   }
 }
 
-void StartWorkers(State& s, int threads) {
-  if (threads <= 0)
-    threads = static_cast<int>(std::thread::hardware_concurrency());
-  if (threads <= 0)
-    threads = 1;
-  // One thread: the writing thread compresses everything itself, with no worker at all.
-  for (int i = 0; threads > 1 && i < threads; ++i) {
-    try {
-      s.workers.emplace_back(WorkerLoop, std::ref(s));
-    } catch (...) {
-      break;  // no more threads: work with the ones there are
-    }
-  }
-}
-
-void StopWorkers(State& s) {
-  {
-    std::lock_guard<Mutex> lock(s.mutex);
-    s.closing = true;
-    s.cv.notify_all();
-  }
-  for (std::thread& t : s.workers)
-    t.join();
-  s.workers.clear();
-}
-
 }  // namespace
 
-struct ArchiveWriter::State : WriterState {};
+struct ArchiveWriter::State : writer::WriterState {};
 
 ArchiveWriter::ArchiveWriter(FILE* out, Method method, int threads, WriteProgress* progress) {
   try {
@@ -561,7 +330,7 @@ void ArchiveWriter::AddRaw(FILE* from, uint64_t offset, uint64_t length) {
   }
 }
 
-int ArchiveWriter::Finish() {
+Result ArchiveWriter::Finish() {
   if (!state_)
     return kErrorMemory;
   State& s = *state_;
@@ -584,6 +353,8 @@ int ArchiveWriter::Finish() {
         e = s.entries[i].get();
         s.cv.notify_all();  // a worker waiting with a full spool may now go on
       }
+      if (s.progress && s.progress->Cancelled())
+        break;
       WriteEntry(s, *e);
       std::lock_guard<Mutex> lock(s.mutex);
       if (s.stop)
@@ -595,6 +366,9 @@ int ArchiveWriter::Finish() {
   } catch (...) {
     s.SetError(kErrorWrite, true);
   }
+  // Checked once more after the last member: a cancel during it may have cut it short.
+  if (s.progress && s.progress->Cancelled())
+    s.SetError(kErrorCancelled, true);
   StopWorkers(s);
   s.finished = true;
   if (s.stop)

@@ -10,6 +10,7 @@
 
 #include "archiver/codec/method.h"
 #include "archiver/format/member.h"
+#include "archiver/format/result.h"
 
 namespace lzh {
 
@@ -18,7 +19,7 @@ struct NewMember {
   std::string path;             // components separated by kPathSeparator (see member.h)
   std::u16string unicode_path;  // set only when a name cannot be held in code page 932
   bool is_directory = false;
-  uint16_t attributes = 0x20;
+  uint16_t attributes = kAttributeArchive;
   uint64_t size = 0;
   int64_t mtime = 0;            // Unix seconds, UTC
   uint64_t creation_filetime = 0, write_filetime = 0, access_filetime = 0;  // 0: from mtime
@@ -30,6 +31,9 @@ struct WriteProgress {
   virtual ~WriteProgress() = default;
   virtual void OnMemberStarted(const NewMember& member) = 0;
   virtual void OnBytesDone(uint64_t bytes) = 0;  // original bytes compressed since the last call
+  // Asked by every thread between chunks; once true the write stops, the workers end and Finish
+  // returns kErrorCancelled. The archive file is then unfinished and must be thrown away.
+  virtual bool Cancelled() const { return false; }
 };
 
 class ArchiveWriter {
@@ -51,8 +55,9 @@ class ArchiveWriter {
   void AddRaw(FILE* from, uint64_t offset, uint64_t length);
 
   // Waits for every member, writes the end mark and flushes. Returns kOk or the first error:
-  // kErrorWrite when the archive could not be written, kErrorWorkFile when a file was left out.
-  int Finish();
+  // kErrorWrite when the archive could not be written, kErrorWorkFile when a file was left out,
+  // kErrorCancelled when WriteProgress::Cancelled said so.
+  [[nodiscard]] Result Finish();
 
   // The files left out because they could not be read (their NewMember::path), after Finish.
   const std::vector<std::string>& skipped() const;

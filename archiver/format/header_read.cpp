@@ -11,6 +11,7 @@
 
 #include "archiver/codec/crc16.h"
 #include "archiver/format/archive_reader.h"
+#include "archiver/format/header_ids.h"
 #include "archiver/format/result.h"
 #include "platform/shift_jis.h"
 
@@ -83,24 +84,24 @@ std::u16string Utf16(const uint8_t* p, size_t n) {
 void ParseExtended(uint8_t type, const uint8_t* data, size_t size, size_t data_offset,
                    MemberHeader& m, Fields& f) {
   switch (type) {
-    case 0x00:
+    case kExtHeaderCrc:
       if (size >= 2) {
         f.has_header_crc = true;
         f.header_crc_offset = data_offset;
       }
       break;
-    case 0x01:
+    case kExtFileName:
       f.name = Bytes(data, size);
       break;
-    case 0x02:
+    case kExtDirectory:
       f.dir = Bytes(data, size);
       f.has_dir = true;
       break;
-    case 0x40:
+    case kExtAttributes:
       if (size >= 2)
         m.attributes = U16(data);
       break;
-    case 0x41:
+    case kExtFiletimes:
       if (size >= 24) {
         m.creation_filetime = U64(data);
         m.write_filetime = U64(data + 8);
@@ -108,32 +109,32 @@ void ParseExtended(uint8_t type, const uint8_t* data, size_t size, size_t data_o
         f.has_filetime = m.write_filetime != 0;
       }
       break;
-    case 0x42:
+    case kExtSizes64:
       if (size >= 16) {
         f.has_sizes64 = true;
         f.compressed64 = U64(data);
         f.original64 = U64(data + 8);
       }
       break;
-    case 0x44:
+    case kExtUnicodeName:
       f.unicode_name = Utf16(data, size);
       f.has_unicode_name = true;
       break;
-    case 0x45:
+    case kExtUnicodeFolder:
       f.unicode_dir = Utf16(data, size);
       f.has_unicode_dir = true;
       break;
-    case 0x46:
+    case kExtCodePage:
       if (size >= 4)
         m.code_page = U32(data);
       break;
-    case 0x50:
+    case kExtUnixMode:
       if (size >= 2) {
         f.has_mode = true;
         f.mode = U16(data);
       }
       break;
-    case 0x54:
+    case kExtUnixMtime:
       if (size >= 4) {
         f.has_unix_mtime = true;
         f.unix_mtime = U32(data);
@@ -174,8 +175,8 @@ int64_t DosTimeToUnix(uint32_t stamp) {
   return t == static_cast<std::time_t>(-1) ? 0 : static_cast<int64_t>(t);
 }
 
-int ReadLevel01(ByteSource& in, std::vector<uint8_t>& h, MemberHeader& m, Fields& f,
-                uint32_t& dos_time) {
+[[nodiscard]] Result ReadLevel01(ByteSource& in, std::vector<uint8_t>& h, MemberHeader& m,
+                                 Fields& f, uint32_t& dos_time) {
   size_t total = size_t{h[0]} + 2;
   if (total < 22)
     return kErrorHeaderBroken;
@@ -245,7 +246,8 @@ int ReadLevel01(ByteSource& in, std::vector<uint8_t>& h, MemberHeader& m, Fields
   return kOk;
 }
 
-int ReadLevel2(ByteSource& in, std::vector<uint8_t>& h, MemberHeader& m, Fields& f) {
+[[nodiscard]] Result ReadLevel2(ByteSource& in, std::vector<uint8_t>& h, MemberHeader& m,
+                                Fields& f) {
   size_t total = U16(&h[0]);
   if (total < 26)
     return kErrorHeaderBroken;
@@ -256,7 +258,8 @@ int ReadLevel2(ByteSource& in, std::vector<uint8_t>& h, MemberHeader& m, Fields&
   return kOk;
 }
 
-int ReadLevel3(ByteSource& in, std::vector<uint8_t>& h, MemberHeader& m, Fields& f) {
+[[nodiscard]] Result ReadLevel3(ByteSource& in, std::vector<uint8_t>& h, MemberHeader& m,
+                                Fields& f) {
   if (U16(&h[0]) != 4)
     return kErrorHeaderBroken;
   if (!Append(in, h, 32 - 22))
@@ -400,8 +403,8 @@ void BuildPaths(MemberHeader& m, Fields& f) {
 
 }  // namespace
 
-int ReadMemberHeaderVerified(ByteSource& in, MemberHeader& m, bool& end, std::vector<uint8_t>& h,
-                             bool& verified) {
+Result ReadMemberHeaderVerified(ByteSource& in, MemberHeader& m, bool& end, std::vector<uint8_t>& h,
+                                bool& verified) {
   m = MemberHeader{};
   h.clear();
   end = false;
@@ -423,10 +426,10 @@ int ReadMemberHeaderVerified(ByteSource& in, MemberHeader& m, bool& end, std::ve
   m.level = h[20];
   std::memcpy(m.method_id, &h[2], 5);
   m.method = MethodFromId(m.method_id);
-  m.attributes = 0x20;
+  m.attributes = kAttributeArchive;
   Fields f;
   uint32_t dos_time = 0;
-  int r = kErrorHeaderBroken;
+  Result r = kErrorHeaderBroken;
   switch (m.level) {
     case 0:
     case 1:
@@ -479,7 +482,8 @@ int ReadMemberHeaderVerified(ByteSource& in, MemberHeader& m, bool& end, std::ve
   return kOk;
 }
 
-int ReadMemberHeader(ByteSource& in, MemberHeader& member, bool& end, std::vector<uint8_t>* raw) {
+Result ReadMemberHeader(ByteSource& in, MemberHeader& member, bool& end,
+                        std::vector<uint8_t>* raw) {
   try {
     std::vector<uint8_t> local;
     bool verified = false;

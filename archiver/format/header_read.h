@@ -7,6 +7,7 @@
 
 #include "archiver/codec/byte_stream.h"
 #include "archiver/format/member.h"
+#include "archiver/format/result.h"
 
 namespace lzh {
 
@@ -18,7 +19,7 @@ constexpr size_t kMaxLevel3Header = 256 * 1024;
 
 // As ReadMemberHeader; verified tells whether a checksum or a header CRC vouched for the header
 // (level 0/1 always have a checksum; level 2/3 only when they carry ext 0x00).
-int ReadMemberHeaderVerified(ByteSource& in, MemberHeader& member, bool& end,
-                             std::vector<uint8_t>& raw, bool& verified);
+[[nodiscard]] Result ReadMemberHeaderVerified(ByteSource& in, MemberHeader& member, bool& end,
+                                              std::vector<uint8_t>& raw, bool& verified);
 
 }  // namespace lzh

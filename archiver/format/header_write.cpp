@@ -7,6 +7,7 @@
 
 #include "archiver/codec/crc16.h"
 #include "archiver/format/archive_writer.h"
+#include "archiver/format/header_ids.h"
 
 namespace lzh {
 namespace {
@@ -15,8 +16,6 @@ constexpr size_t kBaseSize = 26;
 constexpr size_t kMaxHeader = 0xFFFF;  // the total size is a 16-bit field
 constexpr uint32_t kShiftJisCodePage = 932;
 constexpr uint8_t kOsMsDos = 'M';
-constexpr uint16_t kDirectoryAttribute = 0x10;
-constexpr uint16_t kArchiveAttribute = 0x20;
 
 void Put16(std::vector<uint8_t>& h, size_t at, uint16_t v) {
   h[at] = static_cast<uint8_t>(v);
@@ -136,9 +135,9 @@ std::vector<uint8_t> FiletimeRecord(const NewMember& m) {
 void AddNameRecords(RecordChain& chain, const NewMember& m) {
   std::string directory, name;
   SplitPath(m.path, kPathSeparator, m.is_directory, directory, name);
-  chain.Add(0x01, Bytes(name));
+  chain.Add(kExtFileName, Bytes(name));
   if (!directory.empty())
-    chain.Add(0x02, DirectoryRecord(directory));
+    chain.Add(kExtDirectory, DirectoryRecord(directory));
 }
 
 void AddUnicodeRecords(RecordChain& chain, const NewMember& m) {
@@ -146,9 +145,9 @@ void AddUnicodeRecords(RecordChain& chain, const NewMember& m) {
     return;
   std::u16string directory, name;
   SplitPath(m.unicode_path, kUnicodeSeparator, m.is_directory, directory, name);
-  chain.Add(0x44, Utf16Record(name, false));
+  chain.Add(kExtUnicodeName, Utf16Record(name, false));
   if (!directory.empty())
-    chain.Add(0x45, Utf16Record(directory, true));
+    chain.Add(kExtUnicodeFolder, Utf16Record(directory, true));
 }
 
 // The 0x00 record closes the header: CRC-16 of the whole header (taken with this field as zero)
@@ -159,7 +158,7 @@ bool AddCrcRecord(RecordChain& chain, std::vector<uint8_t>& h) {
   if (((h.size() + 3 + info + 2) & 0xFF) == 0)
     ++info;
   size_t crc_at = h.size() + 1;
-  chain.Add(0x00, std::vector<uint8_t>(2 + info, 0));
+  chain.Add(kExtHeaderCrc, std::vector<uint8_t>(2 + info, 0));
   if (chain.overflow())
     return false;
   Put16(h, 0, static_cast<uint16_t>(h.size()));
@@ -178,14 +177,14 @@ std::vector<uint8_t> BuildLevel2Header(const NewMember& member, Method method,
     compressed_size = original_size = 0;
     crc = 0;
     attributes =
-        attributes == kArchiveAttribute ? kDirectoryAttribute : attributes | kDirectoryAttribute;
+        attributes == kAttributeArchive ? kAttributeDirectory : attributes | kAttributeDirectory;
   }
   std::vector<uint8_t> h(kBaseSize, 0);
   std::memcpy(&h[2], MethodId(method), 5);
   Put32(h, 7, static_cast<uint32_t>(compressed_size));
   Put32(h, 11, static_cast<uint32_t>(original_size));
   Put32(h, 15, UnixTime32(member.mtime));
-  h[19] = 0x20;  // readers refuse anything else here at level 2
+  h[19] = kLevel2AttributeByte;
   h[20] = 2;
   Put16(h, 21, crc);
   h[23] = kOsMsDos;
@@ -193,20 +192,20 @@ std::vector<uint8_t> BuildLevel2Header(const NewMember& member, Method method,
   RecordChain chain(h);
   std::vector<uint8_t> code_page;
   Append32(code_page, kShiftJisCodePage);
-  chain.Add(0x46, code_page);
+  chain.Add(kExtCodePage, code_page);
   AddNameRecords(chain, member);
-  if (member.is_directory || attributes != kArchiveAttribute) {
+  if (member.is_directory || attributes != kAttributeArchive) {
     std::vector<uint8_t> a;
     Append16(a, attributes);
-    chain.Add(0x40, a);
+    chain.Add(kExtAttributes, a);
   }
-  chain.Add(0x41, FiletimeRecord(member));
+  chain.Add(kExtFiletimes, FiletimeRecord(member));
   AddUnicodeRecords(chain, member);
   if ((compressed_size | original_size) > 0xFFFFFFFFull) {
     std::vector<uint8_t> sizes;
     Append64(sizes, compressed_size);
     Append64(sizes, original_size);
-    chain.Add(0x42, sizes);
+    chain.Add(kExtSizes64, sizes);
   }
   if (!AddCrcRecord(chain, h))
     return {};

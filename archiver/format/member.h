@@ -5,6 +5,7 @@
 #include <string>
 
 #include "archiver/codec/method.h"
+#include "archiver/format/header_ids.h"
 
 namespace lzh {
 
@@ -23,7 +24,7 @@ struct MemberHeader {
   uint64_t original_size = 0;
   uint16_t crc = 0;              // CRC-16 of the original data
   uint8_t os_id = 'M';
-  uint16_t attributes = 0x20;    // MS-DOS attribute bits
+  uint16_t attributes = kAttributeArchive;  // MS-DOS attribute bits
   bool is_directory = false;     // -lhd- (and not a Unix symlink)
   bool is_symlink = false;       // a Unix symlink stored as -lhd-: never extracted
   std::string symlink_target;    // what a symlink points to (the part after '|'), as stored

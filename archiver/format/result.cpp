@@ -2,7 +2,7 @@
 
 namespace lzh {
 
-const char* ResultText(int code) {
+const char* ResultText(Result code) {
   switch (code) {
     case kOk:
       return "OK";
@@ -40,6 +40,8 @@ const char* ResultText(int code) {
       return "out of memory";
     case kErrorWorkFile:
       return "cannot open a file to work on";
+    case kErrorCancelled:
+      return "cancelled by the user";
     case kErrorPathTooLong:
       return "path too long";
     case kErrorFileNameRequired:

@@ -1,6 +1,6 @@
 #pragma once
-// Result codes of the archiver. 0 is success; every error is 0x8000 or above, so a caller can never
-// mistake one for a small number of its own.
+// Result codes of the archiver, the one type every operation that can fail returns. 0 is success;
+// every error is 0x8000 or above, so a caller can never mistake one for a small number of its own.
 
 namespace lzh {
 
@@ -23,12 +23,13 @@ enum Result : int {
   kErrorCommand = 0x801C,           // wrong command or switch
   kErrorMemory = 0x801D,            // out of memory
   kErrorWorkFile = 0x8025,          // a file to work on cannot be opened (a source file)
+  kErrorCancelled = 0x8020,         // the user stopped the command (CommandProgress::cancel)
   kErrorPathTooLong = 0x8026,       // a path is too long
   kErrorFileNameRequired = 0x802B,  // a required name is missing
   kErrorBusy = 0x8030,              // another command is still running
 };
 
 // A short English description, for the command-line front end.
-const char* ResultText(int code);
+const char* ResultText(Result code);
 
 }  // namespace lzh

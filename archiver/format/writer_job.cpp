@@ -78,6 +78,8 @@ FILE* OpenSource(const JobContext& job) {
 // it was added with: one that changed meanwhile is left out rather than stored inconsistently.
 template <typename Consume>
 Pass ReadAll(const JobContext& job, Reporter& reporter, uint16_t& crc, Consume consume) {
+  if (job.stopped && job.stopped())
+    return Pass::kStopped;  // not even opened: the write is over
   FilePtr file(OpenSource(job));
   if (!file)
     return Pass::kSourceFailed;
@@ -170,10 +172,12 @@ JobResult Run(const JobContext& job, JobOutput& out) {
       r.status = JobStatus::kDone;
       break;
     case Pass::kSourceFailed:
+      r.status = JobStatus::kFailed;
       r.error = kErrorWorkFile;
       break;
-    default:
-      r.error = 0;
+    case Pass::kNotSmaller:  // cannot stay so after Store
+    case Pass::kStopped:
+      r.status = JobStatus::kStopped;
       break;
   }
   return r;
@@ -186,10 +190,12 @@ JobResult RunFileJob(const JobContext& job, JobOutput& out) {
     return Run(job, out);
   } catch (const std::bad_alloc&) {
     JobResult r;
+    r.status = JobStatus::kFailed;
     r.error = kErrorMemory;
     return r;
   } catch (...) {
     JobResult r;  // a callback of the caller threw: treat the file as unreadable
+    r.status = JobStatus::kFailed;
     r.error = kErrorWorkFile;
     return r;
   }

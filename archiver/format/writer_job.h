@@ -11,6 +11,7 @@
 #include "archiver/codec/lh_codec.h"
 #include "archiver/codec/method.h"
 #include "archiver/format/archive_writer.h"
+#include "archiver/format/result.h"
 
 namespace lzh {
 
@@ -19,14 +20,21 @@ constexpr size_t kJobChunk = 64 * 1024;
 // bytes.
 constexpr uint64_t kStoreBelow = 16;
 
-enum class JobStatus { kPending, kRunning, kDone, kFailed };
+// kFailed: the file is left out (or memory ran out); kStopped: the whole write stops (a fatal
+// error elsewhere, or the caller cancelled), so nothing of the member counts.
+enum class JobStatus { kPending, kRunning, kDone, kFailed, kStopped };
+
+// A job that will not run again: its result is final.
+inline bool Ended(JobStatus s) {
+  return s == JobStatus::kDone || s == JobStatus::kFailed || s == JobStatus::kStopped;
+}
 
 struct JobResult {
   JobStatus status = JobStatus::kFailed;
   Method method = Method::kLh0;
   uint64_t compressed = 0;
   uint16_t crc = 0;
-  int error = 0;  // when failed: kErrorWorkFile (left out), kErrorMemory, or 0 when stopped
+  Result error = kOk;  // when failed: kErrorWorkFile (left out) or kErrorMemory
 };
 
 class JobOutput {

@@ -24,7 +24,7 @@ void Walk(const uint8_t* data, size_t size, bool extract) {
   for (int i = 0; i < kMaxMembers; ++i) {
     lzh::MemberHeader member;
     bool end = false;
-    int r = reader.Next(member, end);
+    lzh::Result r = reader.Next(member, end);
     if (r != lzh::kOk || end)
       break;
     if (!extract)
@@ -40,7 +40,7 @@ void Walk(const uint8_t* data, size_t size, bool extract) {
       __builtin_trap();  // a member reported good must have its full size (a data fork, less)
     }
     lzh::MemorySink raw(kOutputLimit);
-    reader.CopyRaw(member, raw);
+    (void)reader.CopyRaw(member, raw);  // only that it neither crashes nor leaks
   }
   std::fclose(file);
 }

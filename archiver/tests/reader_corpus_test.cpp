@@ -35,8 +35,8 @@ std::string Slashed(std::string s) {
 }
 
 struct ReadResult {
-  int error = kOk;  // the first error of Next or Extract
-  Files files;      // regular files by lower-case path
+  Result error = kOk;  // the first error of Next or Extract
+  Files files;         // regular files by lower-case path
   bool has_symlink = false, has_dotdot = false, has_absolute = false;
 };
 
@@ -51,7 +51,7 @@ ReadResult ReadArchive(const fs::path& archive) {
   for (;;) {
     MemberHeader m;
     bool end = false;
-    int r = reader.Next(m, end);
+    Result r = reader.Next(m, end);
     if (r != kOk || end) {
       result.error = r;
       break;
@@ -182,7 +182,7 @@ TEST(ReaderCorpusTest, DamagedDataIsReported) {
       damaged[offset] ^= 0x24;
       fs::path copy = scratch.path() / "damaged.lzh";
       ASSERT_TRUE(test::WriteWholeFile(copy, damaged));
-      int error = ReadArchive(copy).error;
+      Result error = ReadArchive(copy).error;
       EXPECT_TRUE(error == kErrorChecksum || error == kErrorHuffman) << ResultText(error);
     }
   }
