@@ -37,7 +37,7 @@ class Closer {
       : thread_([this, how] {
           ULONGLONG start = GetTickCount64();
           while (!stop_ && GetTickCount64() - start < kWindowWaitMs) {
-            HWND window = FindWindowW(unlha32::kProgressClass, nullptr);
+            HWND window = unlha32_test::OwnProgressWindow();
             if (window != nullptr && IsWindowVisible(window)) {
               if (how == Close::kMessage) {
                 SendMessageW(window, WM_CLOSE, 0, 0);
@@ -143,7 +143,7 @@ TEST_P(ArchiverCancelTest, ClosingTheWindowOfAnAddOrUpdateLeavesTheOldArchive) {
     EXPECT_EQ(ReadBytes(Archive()), before);
     EXPECT_FALSE(HasWorkFile(Snapshot(store_)));  // no temporary file, no lock
     EXPECT_EQ(LoadArchiver().busy(), FALSE);
-    EXPECT_EQ(FindWindowW(unlha32::kProgressClass, nullptr), nullptr);
+    EXPECT_EQ(unlha32_test::OwnProgressWindow(), nullptr);
   }
   // The lock is free: the next backup goes through.
   EXPECT_EQ(RunArchiver(nullptr, BackupLine("a", store_, kTitle, backup_, "*.*")), 0);

@@ -47,20 +47,6 @@ BOOL CALLBACK FindActivity(HWND child, LPARAM) {
   return TRUE;
 }
 
-// This process's progress window, if one is up. Other test programs under the same Wine desktop
-// show progress windows of the same class at the same time, so the class alone is not enough.
-HWND OwnProgressWindow() {
-  HWND window = nullptr;
-  while ((window = FindWindowExW(nullptr, window, unlha32::kProgressClass, nullptr)) != nullptr) {
-    DWORD process = 0;
-    GetWindowThreadProcessId(window, &process);
-    if (process == GetCurrentProcessId()) {
-      return window;
-    }
-  }
-  return nullptr;
-}
-
 void OnTimer(HWND owner) {
   ULONGLONG now = GetTickCount64();
   if (g_seen.ticks++ == 0) {
@@ -79,7 +65,7 @@ void OnTimer(HWND owner) {
     PostQuitMessage(7);
     g_seen.quit_posted = true;
   }
-  HWND progress = OwnProgressWindow();
+  HWND progress = unlha32_test::OwnProgressWindow();
   if (progress != nullptr && IsWindowVisible(progress)) {
     g_seen.progress_seen = true;
     g_seen.progress_owned = GetWindow(progress, GW_OWNER) == owner;
@@ -150,7 +136,7 @@ TEST_F(ArchiverMessageTest, TimersFireWhileBusyAndTheProgressWindowComesAndGoes)
   WriteLargeTree();
   ASSERT_EQ(Backup(owner_), 0);
   EXPECT_EQ(LoadArchiver().busy(), FALSE);
-  EXPECT_EQ(OwnProgressWindow(), nullptr);
+  EXPECT_EQ(unlha32_test::OwnProgressWindow(), nullptr);
   ASSERT_GT(g_seen.ticks, 0) << "no timer message during the command";
   EXPECT_EQ(g_seen.busy_ticks, g_seen.ticks);
   EXPECT_EQ(g_seen.nested_result, lzh::kErrorBusy);
@@ -167,7 +153,7 @@ TEST_F(ArchiverMessageTest, ShortCommandShowsNoProgressWindow) {
   ASSERT_TRUE(WriteBytes(backup_ + L"\\小.txt", "small\r\n"));
   ASSERT_EQ(Backup(owner_), 0);
   EXPECT_FALSE(g_seen.progress_seen);
-  EXPECT_EQ(OwnProgressWindow(), nullptr);
+  EXPECT_EQ(unlha32_test::OwnProgressWindow(), nullptr);
 }
 
 TEST_F(ArchiverMessageTest, QuitDuringTheCommandReachesTheCallerAfterIt) {

@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 
+#include "archiver/dll/progress_win.h"
 #include "archiver/dll/unlha32_api_win.h"
 #include "fakes/temp_folder_win.h"
 #include "platform/text_win.h"
@@ -35,6 +36,20 @@ inline const Archiver& LoadArchiver() {
     return a;
   }();
   return archiver;
+}
+
+// This process's progress window, if one is up. Other test programs under the same Wine desktop
+// show progress windows of the same class at the same time, so the class alone is not enough.
+inline HWND OwnProgressWindow() {
+  HWND window = nullptr;
+  while ((window = FindWindowExW(nullptr, window, unlha32::kProgressClass, nullptr)) != nullptr) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(window, &process);
+    if (process == GetCurrentProcessId()) {
+      return window;
+    }
+  }
+  return nullptr;
 }
 
 inline int RunArchiver(HWND owner, const std::string& line) {
