@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "archiver/codec/bit_writer.h"
 #include "archiver/codec/huffman_build.h"
@@ -52,8 +55,12 @@ Tuning TuningFor(Method method) {
 
 // Costs of the symbols in 1/kCostScale bits.
 constexpr uint32_t kCostScale = 16;
+// The price of a position no path reaches yet: above every real one, below 2^31.
+constexpr uint32_t kUnreached = 0x7FFFFFFF;
+
+constexpr uint32_t kLanePad = 3;  // entries a group of four lengths may read past the last
 struct CostModel {
-  uint16_t c[kNumC];
+  uint16_t c[kNumC + kLanePad] = {};
   uint16_t p[kMaxNumP];  // slot code plus its extra bits
 };
 
@@ -114,8 +121,13 @@ bool Setup(State& s, Method method) {
   {
     s.matches = Allocate<LzMatch>(size_t{kSegment} * kMaxMatchesPerPosition, ok);
     s.match_start = Allocate<uint32_t>(kSegment + 1, ok);
-    s.price = Allocate<uint32_t>(kSegment + 1, ok);
-    s.step = Allocate<uint32_t>(kSegment + 1, ok);
+    s.price = Allocate<uint32_t>(kSegment + 1 + kLanePad, ok);
+    s.step = Allocate<uint32_t>(kSegment + 1 + kLanePad, ok);
+    if (ok) {
+      // The pad entries are read and written back unchanged, never taken.
+      std::fill_n(s.price.get(), kSegment + 1 + kLanePad, kUnreached);
+      std::fill_n(s.step.get(), kSegment + 1 + kLanePad, 0u);
+    }
   }
   if (ok) {
     ok = s.finder.Init(s.window, s.tuning.hash_bits, s.tuning.depth, s.tuning.nice_length,
@@ -226,6 +238,45 @@ inline uint16_t StepOffset(uint32_t step) {
   return static_cast<uint16_t>(step >> 16);
 }
 
+// Offers one match's lengths [len, last] from position to_price/to_step at dist_cost plus each
+// length's cost. Without branches: whether a length improves is close to random. Four lengths
+// at a time where the vector unit has the lanes, the last group with the lanes past last
+// masked off, which is why the price and step arrays and the length costs have kLanePad
+// entries more. Prices stay below 2^31, so the signed lane compare orders them as the
+// unsigned one would.
+inline void OfferLengths(uint32_t* to_price, uint32_t* to_step, const uint16_t* length_cost,
+                         uint32_t len, uint32_t last, uint32_t dist_cost, uint32_t packed) {
+#if defined(__SSE2__)
+  const __m128i cost_base = _mm_set1_epi32(static_cast<int>(dist_cost));
+  const __m128i step_base = _mm_set1_epi32(static_cast<int>(packed));
+  const __m128i stop = _mm_set1_epi32(static_cast<int>(last + 1));
+  const __m128i four = _mm_set1_epi32(4);
+  const __m128i zero = _mm_setzero_si128();
+  __m128i lens = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(len)), _mm_set_epi32(3, 2, 1, 0));
+  for (; len <= last; len += 4) {
+    __m128i lc = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(length_cost + len));
+    __m128i cost = _mm_add_epi32(cost_base, _mm_unpacklo_epi16(lc, zero));
+    __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to_price + len));
+    __m128i better = _mm_and_si128(_mm_cmpgt_epi32(old, cost), _mm_cmpgt_epi32(stop, lens));
+    __m128i price = _mm_or_si128(_mm_and_si128(better, cost), _mm_andnot_si128(better, old));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to_price + len), price);
+    __m128i old_step = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to_step + len));
+    __m128i new_step = _mm_or_si128(step_base, lens);
+    __m128i st = _mm_or_si128(_mm_and_si128(better, new_step), _mm_andnot_si128(better, old_step));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to_step + len), st);
+    lens = _mm_add_epi32(lens, four);
+  }
+#else
+  for (; len <= last; ++len) {
+    uint32_t cost = dist_cost + length_cost[len];
+    uint32_t old = to_price[len];
+    bool better = cost < old;
+    to_price[len] = better ? cost : old;
+    to_step[len] = better ? (packed | len) : to_step[len];
+  }
+#endif
+}
+
 // Shortest path through [begin, end) under the model; the steps end up in step, indexed by
 // the position where each step ends.
 void ShortestPath(State& s, uint32_t begin, uint32_t end, const CostModel& model) {
@@ -234,7 +285,7 @@ void ShortestPath(State& s, uint32_t begin, uint32_t end, const CostModel& model
   uint32_t* step = s.step.get();
   price[0] = 0;
   for (uint32_t i = 1; i <= n; ++i)
-    price[i] = UINT32_MAX;
+    price[i] = kUnreached;
   const uint8_t* data = s.buf + begin;
   const uint16_t* length_cost = model.c + 253;
   for (uint32_t i = 0; i < n; ++i) {
@@ -247,19 +298,11 @@ void ShortestPath(State& s, uint32_t begin, uint32_t end, const CostModel& model
     const LzMatch* m = &s.matches[s.match_start[i]];
     int count = static_cast<int>(s.match_start[i + 1] - s.match_start[i]);
     uint32_t len = kMinMatch;
-    uint32_t* to_price = price + i;
-    uint32_t* to_step = step + i;
     for (int k = 0; k < count; ++k) {
       uint32_t dist_cost = base + model.p[PositionSlot(m[k].offset)];
-      uint32_t packed = Step(0, m[k].offset);
-      // Without branches: whether a length improves is close to random.
-      for (; len <= m[k].length; ++len) {
-        uint32_t cost = dist_cost + length_cost[len];
-        uint32_t old = to_price[len];
-        bool better = cost < old;
-        to_price[len] = better ? cost : old;
-        to_step[len] = better ? (packed | len) : to_step[len];
-      }
+      OfferLengths(price + i, step + i, length_cost, len, m[k].length, dist_cost,
+                   Step(0, m[k].offset));
+      len = std::max<uint32_t>(len, m[k].length + 1u);
     }
   }
 }
