@@ -123,11 +123,8 @@ bool Setup(State& s, Method method) {
     s.match_start = Allocate<uint32_t>(kSegment + 1, ok);
     s.price = Allocate<uint32_t>(kSegment + 1 + kLanePad, ok);
     s.step = Allocate<uint32_t>(kSegment + 1 + kLanePad, ok);
-    if (ok) {
-      // The pad entries are read and written back unchanged, never taken.
-      std::fill_n(s.price.get(), kSegment + 1 + kLanePad, kUnreached);
-      std::fill_n(s.step.get(), kSegment + 1 + kLanePad, 0u);
-    }
+    if (ok)
+      std::fill_n(s.step.get(), kSegment + 1 + kLanePad, 0u);  // lanes past a match read it
   }
   if (ok) {
     ok = s.finder.Init(s.window, s.tuning.hash_bits, s.tuning.depth, s.tuning.nice_length,
@@ -285,6 +282,9 @@ void ShortestPath(State& s, uint32_t begin, uint32_t end, const CostModel& model
   uint32_t* step = s.step.get();
   price[0] = 0;
   for (uint32_t i = 1; i <= n; ++i)
+    price[i] = kUnreached;
+  // The pad past the end is read and written back unchanged, never taken.
+  for (uint32_t i = n + 1; i <= n + kLanePad; ++i)
     price[i] = kUnreached;
   const uint8_t* data = s.buf + begin;
   const uint16_t* length_cost = model.c + 253;
