@@ -22,7 +22,7 @@ namespace {
 constexpr uint32_t kSegment = 16384;  // bytes parsed at a time
 constexpr uint32_t kHashLookahead =
     MatchFinder::kHashBytes - 1;           // bytes past a position its hash reads
-constexpr int kMaxMatchesPerPosition = 8;  // kept for the optimal parse
+constexpr int kMaxMatchesPerPosition = 4;  // kept for the optimal parse
 constexpr uint32_t kBlockTarget = 20000;   // C symbols after which a block is written
 // Repeats in a segment coded as literals that send the next one back to the search.
 constexpr uint32_t kRandomRepeats = 2;
@@ -42,6 +42,8 @@ struct Tuning {
 // from 10 to 16 is 10 to 20 KB smaller for 2 % more instructions; looking inside matches of
 // 80 bytes and more instead of 128 costs 17 KB and saves 2.5 %. Random-looking segments (31 MB
 // of the tree's 60 MB of .gz files) as literals cost 2 KB.
+// Looking inside from 72 bytes instead of 80, and four matches per position instead of
+// eight (the longest kept), cost 9.4 KB together for 2 % fewer instructions.
 Tuning TuningFor(Method method) {
   switch (method) {
     case Method::kLh5:
@@ -49,7 +51,7 @@ Tuning TuningFor(Method method) {
     case Method::kLh6:
       return Tuning{16, 16, 96, 64, 8177, true};
     default:
-      return Tuning{15, 11, 256, 80, 8177, true};
+      return Tuning{15, 11, 256, 72, 8177, true};
   }
 }
 
