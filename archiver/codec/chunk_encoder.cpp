@@ -5,6 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "archiver/codec/bit_writer.h"
 #include "archiver/codec/huffman_build.h"
@@ -19,7 +22,7 @@ namespace {
 constexpr uint32_t kSegment = 16384;  // bytes parsed at a time
 constexpr uint32_t kHashLookahead =
     MatchFinder::kHashBytes - 1;           // bytes past a position its hash reads
-constexpr int kMaxMatchesPerPosition = 8;  // kept for the optimal parse
+constexpr int kMaxMatchesPerPosition = 4;  // kept for the optimal parse
 constexpr uint32_t kBlockTarget = 20000;   // C symbols after which a block is written
 // Repeats in a segment coded as literals that send the next one back to the search.
 constexpr uint32_t kRandomRepeats = 2;
@@ -39,6 +42,8 @@ struct Tuning {
 // from 10 to 16 is 10 to 20 KB smaller for 2 % more instructions; looking inside matches of
 // 80 bytes and more instead of 128 costs 17 KB and saves 2.5 %. Random-looking segments (31 MB
 // of the tree's 60 MB of .gz files) as literals cost 2 KB.
+// Looking inside from 72 bytes instead of 80, and four matches per position instead of
+// eight (the longest kept), cost 9.4 KB together for 2 % fewer instructions.
 Tuning TuningFor(Method method) {
   switch (method) {
     case Method::kLh5:
@@ -46,14 +51,18 @@ Tuning TuningFor(Method method) {
     case Method::kLh6:
       return Tuning{16, 16, 96, 64, 8177, true};
     default:
-      return Tuning{15, 11, 256, 80, 8177, true};
+      return Tuning{15, 11, 256, 72, 8177, true};
   }
 }
 
 // Costs of the symbols in 1/kCostScale bits.
 constexpr uint32_t kCostScale = 16;
+// The price of a position no path reaches yet: above every real one, below 2^31.
+constexpr uint32_t kUnreached = 0x7FFFFFFF;
+
+constexpr uint32_t kLanePad = 3;  // entries a group of four lengths may read past the last
 struct CostModel {
-  uint16_t c[kNumC];
+  uint16_t c[kNumC + kLanePad] = {};
   uint16_t p[kMaxNumP];  // slot code plus its extra bits
 };
 
@@ -114,8 +123,10 @@ bool Setup(State& s, Method method) {
   {
     s.matches = Allocate<LzMatch>(size_t{kSegment} * kMaxMatchesPerPosition, ok);
     s.match_start = Allocate<uint32_t>(kSegment + 1, ok);
-    s.price = Allocate<uint32_t>(kSegment + 1, ok);
-    s.step = Allocate<uint32_t>(kSegment + 1, ok);
+    s.price = Allocate<uint32_t>(kSegment + 1 + kLanePad, ok);
+    s.step = Allocate<uint32_t>(kSegment + 1 + kLanePad, ok);
+    if (ok)
+      std::fill_n(s.step.get(), kSegment + 1 + kLanePad, 0u);  // lanes past a match read it
   }
   if (ok) {
     ok = s.finder.Init(s.window, s.tuning.hash_bits, s.tuning.depth, s.tuning.nice_length,
@@ -226,6 +237,45 @@ inline uint16_t StepOffset(uint32_t step) {
   return static_cast<uint16_t>(step >> 16);
 }
 
+// Offers one match's lengths [len, last] from position to_price/to_step at dist_cost plus each
+// length's cost. Without branches: whether a length improves is close to random. Four lengths
+// at a time where the vector unit has the lanes, the last group with the lanes past last
+// masked off, which is why the price and step arrays and the length costs have kLanePad
+// entries more. Prices stay below 2^31, so the signed lane compare orders them as the
+// unsigned one would.
+inline void OfferLengths(uint32_t* to_price, uint32_t* to_step, const uint16_t* length_cost,
+                         uint32_t len, uint32_t last, uint32_t dist_cost, uint32_t packed) {
+#if defined(__SSE2__)
+  const __m128i cost_base = _mm_set1_epi32(static_cast<int>(dist_cost));
+  const __m128i step_base = _mm_set1_epi32(static_cast<int>(packed));
+  const __m128i stop = _mm_set1_epi32(static_cast<int>(last + 1));
+  const __m128i four = _mm_set1_epi32(4);
+  const __m128i zero = _mm_setzero_si128();
+  __m128i lens = _mm_add_epi32(_mm_set1_epi32(static_cast<int>(len)), _mm_set_epi32(3, 2, 1, 0));
+  for (; len <= last; len += 4) {
+    __m128i lc = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(length_cost + len));
+    __m128i cost = _mm_add_epi32(cost_base, _mm_unpacklo_epi16(lc, zero));
+    __m128i old = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to_price + len));
+    __m128i better = _mm_and_si128(_mm_cmpgt_epi32(old, cost), _mm_cmpgt_epi32(stop, lens));
+    __m128i price = _mm_or_si128(_mm_and_si128(better, cost), _mm_andnot_si128(better, old));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to_price + len), price);
+    __m128i old_step = _mm_loadu_si128(reinterpret_cast<const __m128i*>(to_step + len));
+    __m128i new_step = _mm_or_si128(step_base, lens);
+    __m128i st = _mm_or_si128(_mm_and_si128(better, new_step), _mm_andnot_si128(better, old_step));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(to_step + len), st);
+    lens = _mm_add_epi32(lens, four);
+  }
+#else
+  for (; len <= last; ++len) {
+    uint32_t cost = dist_cost + length_cost[len];
+    uint32_t old = to_price[len];
+    bool better = cost < old;
+    to_price[len] = better ? cost : old;
+    to_step[len] = better ? (packed | len) : to_step[len];
+  }
+#endif
+}
+
 // Shortest path through [begin, end) under the model; the steps end up in step, indexed by
 // the position where each step ends.
 void ShortestPath(State& s, uint32_t begin, uint32_t end, const CostModel& model) {
@@ -234,7 +284,10 @@ void ShortestPath(State& s, uint32_t begin, uint32_t end, const CostModel& model
   uint32_t* step = s.step.get();
   price[0] = 0;
   for (uint32_t i = 1; i <= n; ++i)
-    price[i] = UINT32_MAX;
+    price[i] = kUnreached;
+  // The pad past the end is read and written back unchanged, never taken.
+  for (uint32_t i = n + 1; i <= n + kLanePad; ++i)
+    price[i] = kUnreached;
   const uint8_t* data = s.buf + begin;
   const uint16_t* length_cost = model.c + 253;
   for (uint32_t i = 0; i < n; ++i) {
@@ -247,19 +300,11 @@ void ShortestPath(State& s, uint32_t begin, uint32_t end, const CostModel& model
     const LzMatch* m = &s.matches[s.match_start[i]];
     int count = static_cast<int>(s.match_start[i + 1] - s.match_start[i]);
     uint32_t len = kMinMatch;
-    uint32_t* to_price = price + i;
-    uint32_t* to_step = step + i;
     for (int k = 0; k < count; ++k) {
       uint32_t dist_cost = base + model.p[PositionSlot(m[k].offset)];
-      uint32_t packed = Step(0, m[k].offset);
-      // Without branches: whether a length improves is close to random.
-      for (; len <= m[k].length; ++len) {
-        uint32_t cost = dist_cost + length_cost[len];
-        uint32_t old = to_price[len];
-        bool better = cost < old;
-        to_price[len] = better ? cost : old;
-        to_step[len] = better ? (packed | len) : to_step[len];
-      }
+      OfferLengths(price + i, step + i, length_cost, len, m[k].length, dist_cost,
+                   Step(0, m[k].offset));
+      len = std::max<uint32_t>(len, m[k].length + 1u);
     }
   }
 }

@@ -105,17 +105,23 @@ void MatchFinder::ChainSearch(const uint8_t* buf, uint32_t pos, int max_len, OnM
 template <bool kReport, typename OnMatch>
 void MatchFinder::Walk(const uint8_t* buf, uint32_t pos, int max_len, int tree_len,
                        OnMatch&& on_match) {
+  // Locals: the stores into the tree may alias any uint32_t member, which would otherwise be
+  // loaded again after each one.
+  uint32_t* const head = head_.get();
+  uint32_t* const nodes = nodes_.get();
+  const uint32_t window = window_;
+  const uint32_t mask = window_mask_;
   const uint8_t* cur = buf + pos;
   uint32_t h = Hash4(cur);
-  uint32_t cand = head_[h];
-  head_[h] = pos;
+  uint32_t cand = head[h];
+  head[h] = pos;
   if (tree_len >= 6) {
     // The next position's root and the first node its walk visits: the caller goes through
     // the positions in order, and these loads would stall it.
-    __builtin_prefetch(&head_[Hash4(cur + 2)]);
-    uint32_t next = head_[Hash4(cur + 1)];
+    __builtin_prefetch(&head[Hash4(cur + 2)]);
+    uint32_t next = head[Hash4(cur + 1)];
     if (next < pos) {
-      __builtin_prefetch(&nodes_[2 * (next & window_mask_)]);
+      __builtin_prefetch(&nodes[2 * (next & mask)]);
       __builtin_prefetch(buf + next);
     }
   }
@@ -126,7 +132,7 @@ void MatchFinder::Walk(const uint8_t* buf, uint32_t pos, int max_len, int tree_l
     uint32_t h3 = Hash3(cur);
     uint32_t cand3 = head3_[h3];
     head3_[h3] = pos;
-    if (cand3 < pos && pos - cand3 < window_ && cand3 != cand && max_len >= kMinMatch) {
+    if (cand3 < pos && pos - cand3 < window && cand3 != cand && max_len >= kMinMatch) {
       const uint8_t* c = buf + cand3;
       if (c[0] == cur[0] && c[1] == cur[1] && c[2] == cur[2]) {
         best = CommonLength(c, cur, max_len);
@@ -139,14 +145,15 @@ void MatchFinder::Walk(const uint8_t* buf, uint32_t pos, int max_len, int tree_l
 
   // A candidate's slot is reused one window later, so the reach stops one byte short of it.
   const int limit = std::min(tree_len, nice_length_);
-  uint32_t* smaller = &nodes_[2 * (pos & window_mask_)];
+  const int max_depth = depth_;
+  uint32_t* smaller = &nodes[2 * (pos & mask)];
   uint32_t* greater = smaller + 1;
   // Every node left to visit lies between the last smaller and the last greater one, so it
   // shares at least the shorter of their common lengths with cur.
   int len_smaller = 0;
   int len_greater = 0;
-  for (int depth = depth_;; --depth) {
-    if (cand >= pos || pos - cand >= window_ || depth == 0) {
+  for (int depth = max_depth;; --depth) {
+    if (cand >= pos || pos - cand >= window || depth == 0) {
       *smaller = kNone;
       *greater = kNone;
       return;
@@ -166,7 +173,7 @@ void MatchFinder::Walk(const uint8_t* buf, uint32_t pos, int max_len, int tree_l
         }
       }
     }
-    uint32_t* pair = &nodes_[2 * (cand & window_mask_)];
+    uint32_t* pair = &nodes[2 * (cand & mask)];
     if (len >= limit) {
       // Equal as far as the tree looks: pos takes the candidate's place.
       *smaller = pair[0];
