@@ -53,8 +53,8 @@ class FakeArchiver final : public Archiver {
   std::vector<ArchiverCall> calls;
   std::deque<int32_t> results;  // one per call, in order; then default_result
   int32_t default_result = 0;
-  int32_t busy = 0;                   // what Busy reads between commands
-  std::deque<int32_t> busy_script;    // taken first, one per Busy call
+  int32_t busy = 0;                 // what Busy reads between commands
+  std::deque<int32_t> busy_script;  // taken first, one per Busy call
   int busy_queries = 0;
   std::function<void(const ArchiverCall&)> while_working;
 

@@ -219,15 +219,15 @@ bool FakeFileSystem::ReadFile(const char* path, std::string& contents) {
 bool FakeFileSystem::ReplaceFile(const char* path, const char* data, size_t size) {
   std::string text = path;
   for (const std::string& suffix : failing_suffixes_)
-    if (text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(),
-                                                     suffix) == 0)
+    if (text.size() >= suffix.size() &&
+        text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0)
       return false;
   std::string key = Key(text);
   if (key.empty() || !ParentExists(key))
     return false;
   const Node* existing = Find(text);
-  if (existing != nullptr &&
-      (existing->folder || existing->locked || (existing->attributes & platform::kAttributeReadOnly)))
+  if (existing != nullptr && (existing->folder || existing->locked ||
+                              (existing->attributes & platform::kAttributeReadOnly)))
     return false;
   AddFile(existing != nullptr ? existing->path : text, std::string(data, size),
           existing != nullptr ? existing->attributes : platform::kAttributeArchive);

@@ -53,11 +53,11 @@ class FakeFileSystem final : public platform::FileSystem {
   std::vector<std::string> PathsBelow(const std::string& folder) const;
 
   // ---- the record of calls, in order
-  std::vector<std::string> listed;         // every search text given to ListFolder
-  std::vector<std::string> opened;         // every path given to CanOpenForReading
-  std::vector<std::string> created;        // every CreateFolder path, whether it worked or not
-  std::vector<std::string> replaced;       // every ReplaceFile path that was written
-  std::vector<std::string> read;           // every ReadFile path
+  std::vector<std::string> listed;    // every search text given to ListFolder
+  std::vector<std::string> opened;    // every path given to CanOpenForReading
+  std::vector<std::string> created;   // every CreateFolder path, whether it worked or not
+  std::vector<std::string> replaced;  // every ReplaceFile path that was written
+  std::vector<std::string> read;      // every ReadFile path
 
  private:
   struct Node {

@@ -6,8 +6,8 @@
 # (clang has no Shift_JIS execution charset, so the tests that need exact Japanese bytes run in the
 # g++ builds; clang builds the libraries with its own warnings and runs the fuzzers.)
 #   build/windows   MinGW-w64 cross build: kelvane.exe, UNLHA32.dll, tests run under Wine
-# Then it checks the formatting of the sources (tools/format.sh --check). For now that only lists
-# the files that differ; it does not fail the run.
+# After the builds it checks that the sources are clang-formatted (tools/format.sh --check): a file
+# that differs fails the run before the tests start.
 set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 cd "$top"
@@ -50,13 +50,14 @@ if [ -z "${DISPLAY:-}" ]; then
   sleep 1
 fi
 
+if ! differ=$(bash tools/format.sh --check); then
+  echo "test: these files differ from clang-format (tools/format.sh fixes them):"
+  echo "$differ"
+  exit 1
+fi
+
 ctest_args=(--output-on-failure -j"$jobs")
 (cd build/native && ctest "${ctest_args[@]}")
 (cd build/sanitize && ctest "${ctest_args[@]}")
 (cd build/fuzz && ctest "${ctest_args[@]}" -L fuzz)
 (cd build/windows && ctest "${ctest_args[@]}")
-
-if ! differ=$(bash tools/format.sh --check); then
-  echo "test: these files differ from clang-format (tools/format.sh fixes them; not yet an error):"
-  echo "$differ"
-fi

@@ -21,7 +21,7 @@ struct NewMember {
   bool is_directory = false;
   uint16_t attributes = kAttributeArchive;
   uint64_t size = 0;
-  int64_t mtime = 0;            // Unix seconds, UTC
+  int64_t mtime = 0;                                                        // Unix seconds, UTC
   uint64_t creation_filetime = 0, write_filetime = 0, access_filetime = 0;  // 0: from mtime
 };
 

@@ -22,13 +22,13 @@ struct MemberHeader {
   Method method = Method::kLh0;
   uint64_t compressed_size = 0;  // bytes of data following the header
   uint64_t original_size = 0;
-  uint16_t crc = 0;              // CRC-16 of the original data
+  uint16_t crc = 0;  // CRC-16 of the original data
   uint8_t os_id = 'M';
   uint16_t attributes = kAttributeArchive;  // MS-DOS attribute bits
-  bool is_directory = false;     // -lhd- (and not a Unix symlink)
-  bool is_symlink = false;       // a Unix symlink stored as -lhd-: never extracted
-  std::string symlink_target;    // what a symlink points to (the part after '|'), as stored
-  bool has_crc = true;           // false for the oldest level-0 headers, which carry no data CRC
+  bool is_directory = false;                // -lhd- (and not a Unix symlink)
+  bool is_symlink = false;                  // a Unix symlink stored as -lhd-: never extracted
+  std::string symlink_target;  // what a symlink points to (the part after '|'), as stored
+  bool has_crc = true;         // false for the oldest level-0 headers, which carry no data CRC
   // Modification time as Unix seconds (UTC), from the best source the header has:
   // ext 0x41 > level-2/3 time > ext 0x54 > MS-DOS time.
   int64_t mtime = 0;
@@ -36,10 +36,10 @@ struct MemberHeader {
   uint64_t creation_filetime = 0;
   uint64_t write_filetime = 0;
   uint64_t access_filetime = 0;
-  uint32_t code_page = 0;        // ext 0x46, 0 when absent
-  std::string path;              // components separated by kPathSeparator; no leading separator
-  std::u16string unicode_path;   // from ext 0x44/0x45, empty when absent
-  bool absolute = false;         // the stored path began at a root (a leading separator or drive)
+  uint32_t code_page = 0;       // ext 0x46, 0 when absent
+  std::string path;             // components separated by kPathSeparator; no leading separator
+  std::u16string unicode_path;  // from ext 0x44/0x45, empty when absent
+  bool absolute = false;        // the stored path began at a root (a leading separator or drive)
 
   // Where the member sits in its archive: header_offset + header_size is where the data starts,
   // and the whole member (header and data) is header_size + compressed_size bytes.

@@ -186,12 +186,17 @@ struct ResultCase {
 
 TEST_F(BackupTest, FirstFailingCallDecidesTheResult) {
   const ResultCase cases[] = {
-      {{0, 0}, false, 0},           {{0, 0}, true, 3},
-      {{0x8025, 0}, false, 0x8025}, {{0x8025, 0}, true, 0x8025},
-      {{0, 0x8018}, false, 0x8018}, {{0x8018, 0x8025}, false, 0x8018},
+      {{0, 0}, false, 0},
+      {{0, 0}, true, 3},
+      {{0x8025, 0}, false, 0x8025},
+      {{0x8025, 0}, true, 0x8025},
+      {{0, 0x8018}, false, 0x8018},
+      {{0x8018, 0x8025}, false, 0x8018},
       // A pattern that matched no file is no failure while another one made the archive.
-      {{0x802B, 0}, false, 0},      {{0, 0x802B}, true, 3},
-      {{0x802B, 0x802B}, false, 0x802B}, {{0x802B, 0x8025}, false, 0x8025},
+      {{0x802B, 0}, false, 0},
+      {{0, 0x802B}, true, 3},
+      {{0x802B, 0x802B}, false, 0x802B},
+      {{0x802B, 0x8025}, false, 0x8025},
   };
   for (const ResultCase& c : cases) {
     archiver_.calls.clear();

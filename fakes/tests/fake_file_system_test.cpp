@@ -26,9 +26,8 @@ TEST(FakeFileSystemTest, ListsLikeWindows) {
   fs.AddFolder("C:\\data\\old");
   fs.AddFile("C:\\data\\\x95\x5C.txt");  // a name whose trail byte is a backslash
   EXPECT_EQ(Names(fs, "C:\\data\\*.doc"), (std::vector<std::string>{"A.DOC", "b.doc"}));
-  EXPECT_EQ(Names(fs, "C:\\data\\*.*"),
-            (std::vector<std::string>{".", "..", "A.DOC", "b.doc", "c.txt", "old",
-                                      "\x95\x5C.txt"}));
+  EXPECT_EQ(Names(fs, "C:\\data\\*.*"), (std::vector<std::string>{".", "..", "A.DOC", "b.doc",
+                                                                  "c.txt", "old", "\x95\x5C.txt"}));
   EXPECT_EQ(Names(fs, "C:\\data\\?.txt"), (std::vector<std::string>{"c.txt", "\x95\x5C.txt"}));
   EXPECT_TRUE(Names(fs, "C:\\missing\\*.*").empty());
   EXPECT_TRUE(Names(fs, "C:\\data\\*.xls").empty());
