@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/tests/footprint_win.h"
+#include "fakes/temp_folder_win.h"
 
 namespace {
 
@@ -175,7 +176,7 @@ class ProgramTest : public testing::Test {
   void SetUp() override {
     ASSERT_TRUE(Exists(ProgramPath())) << "kelvane.exe beside the test";
     run_ = Here() + L"\\program-run";
-    RemoveFolder(run_);
+    fakes::RemoveTree(run_);
     CreateDirectoryW(run_.c_str(), nullptr);
     source_ = run_ + L"\\" + kSource;
     store_ = run_ + L"\\" + kStore;
@@ -189,25 +190,6 @@ class ProgramTest : public testing::Test {
     SetEnvironmentVariableW(L"KELVANE_TEST_END_SESSION_LOG", log_.c_str());
   }
   void TearDown() override { SetEnvironmentVariableW(L"KELVANE_TEST_END_SESSION_LOG", nullptr); }
-
-  static void RemoveFolder(const std::wstring& folder) {
-    WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-    if (find != INVALID_HANDLE_VALUE) {
-      do {
-        std::wstring name = data.cFileName;
-        if (name == L"." || name == L"..")
-          continue;
-        std::wstring path = folder + L"\\" + name;
-        if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-          RemoveFolder(path);
-        else
-          DeleteFileW(path.c_str());
-      } while (FindNextFileW(find, &data));
-      FindClose(find);
-    }
-    RemoveDirectoryW(folder.c_str());
-  }
 
   // The settings file with one job at hh:mm; winend marks it for the end of the session.
   void WriteSettings(int hour, int minute, int winend) {

@@ -19,6 +19,7 @@
 #include "backup/backup_run.h"
 #include "backup/restore.h"
 #include "backup/locked_scan.h"
+#include "fakes/temp_folder_win.h"
 #include "jobs/job_table.h"
 #include "jobs/text_fields.h"
 #include "platform/win_text.h"
@@ -33,44 +34,12 @@ inline bool Exists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-inline void RemoveTree(const std::wstring& folder) {
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileW((folder + L"\\*").c_str(), &data);
-  if (find != INVALID_HANDLE_VALUE) {
-    do {
-      std::wstring name = data.cFileName;
-      if (name == L"." || name == L"..")
-        continue;
-      std::wstring path = folder + L"\\" + name;
-      SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-      if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-        RemoveTree(path);
-      else
-        DeleteFileW(path.c_str());
-    } while (FindNextFileW(find, &data));
-    FindClose(find);
-  }
-  RemoveDirectoryW(folder.c_str());
-}
+using fakes::RemoveTree;
 
 // A fresh folder under the temporary folder, removed with everything in it.
-class ScratchFolder {
+class ScratchFolder : public fakes::WindowsTempFolder {
  public:
-  ScratchFolder() {
-    static int count = 0;
-    wchar_t temp[MAX_PATH];
-    GetTempPathW(MAX_PATH, temp);
-    path_ = std::wstring(temp) + L"kelvane-backup-" + std::to_wstring(GetCurrentProcessId()) +
-            L"-" + std::to_wstring(++count);
-    CreateDirectoryW(path_.c_str(), nullptr);
-  }
-  ~ScratchFolder() { RemoveTree(path_); }
-  ScratchFolder(const ScratchFolder&) = delete;
-  ScratchFolder& operator=(const ScratchFolder&) = delete;
-  const std::wstring& path() const { return path_; }
-
- private:
-  std::wstring path_;
+  ScratchFolder() : fakes::WindowsTempFolder(L"kelvane-backup-") {}
 };
 
 // Writes a file, making its folders first.
