@@ -1,5 +1,5 @@
 #pragma once
-// The one scratch folder of the Wine tests: a fresh folder under the Windows temporary folder,
+// The one scratch folder of the Wine tests, and the file-time helper they share: a fresh folder under the Windows temporary folder,
 // removed with everything in it (read-only entries included) when the object goes. Its path is
 // known as UTF-16, for checks through the W functions, and as Shift_JIS, the form the program
 // uses. Tests that include it link kelvane_boundary. (Native tests use fakes/temp_folder.h.)
@@ -32,6 +32,21 @@ inline void RemoveTree(const std::wstring& folder) {
     FindClose(handle);
   }
   RemoveDirectoryW(folder.c_str());
+}
+
+// Moves a file's modification time by seconds from now.
+inline void SetAge(const std::wstring& path, long long seconds_from_now) {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  ULARGE_INTEGER value;
+  value.LowPart = now.dwLowDateTime;
+  value.HighPart = now.dwHighDateTime;
+  value.QuadPart += static_cast<ULONGLONG>(seconds_from_now * 10000000ll);
+  FILETIME time = {value.LowPart, value.HighPart};
+  HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  SetFileTime(file, nullptr, nullptr, &time);
+  CloseHandle(file);
 }
 
 class WindowsTempFolder {

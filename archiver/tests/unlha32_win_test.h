@@ -125,20 +125,7 @@ inline bool Exists(const std::wstring& path) {
   return GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-// Moves a file's modification time by seconds from now.
-inline void SetAge(const std::wstring& path, long long seconds_from_now) {
-  FILETIME now;
-  GetSystemTimeAsFileTime(&now);
-  ULARGE_INTEGER value;
-  value.LowPart = now.dwLowDateTime;
-  value.HighPart = now.dwHighDateTime;
-  value.QuadPart += static_cast<ULONGLONG>(seconds_from_now * 10000000ll);
-  FILETIME time = {value.LowPart, value.HighPart};
-  HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  SetFileTime(file, nullptr, nullptr, &time);
-  CloseHandle(file);
-}
+using fakes::SetAge;
 
 // Every file below folder by its relative path, with its bytes.
 inline void Snapshot(const std::wstring& folder, const std::wstring& prefix,

@@ -71,20 +71,7 @@ inline std::string ReadBytes(const std::wstring& path) {
   return bytes;
 }
 
-// Moves a file's modification time by seconds from now.
-inline void SetAge(const std::wstring& path, long long seconds_from_now) {
-  FILETIME now;
-  GetSystemTimeAsFileTime(&now);
-  ULARGE_INTEGER value;
-  value.LowPart = now.dwLowDateTime;
-  value.HighPart = now.dwHighDateTime;
-  value.QuadPart += static_cast<ULONGLONG>(seconds_from_now * 10000000ll);
-  FILETIME time = {value.LowPart, value.HighPart};
-  HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  SetFileTime(file, nullptr, nullptr, &time);
-  CloseHandle(file);
-}
+using fakes::SetAge;
 
 // Bytes that compress, but not to nothing.
 inline std::string SampleText(size_t size, unsigned seed) {
