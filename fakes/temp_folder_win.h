@@ -1,8 +1,9 @@
 #pragma once
-// The one scratch folder of the Wine tests, and the file-time helper they share: a fresh folder under the Windows temporary folder,
+// The one scratch folder of the Wine tests: a fresh folder under the Windows temporary folder,
 // removed with everything in it (read-only entries included) when the object goes. Its path is
 // known as UTF-16, for checks through the W functions, and as Shift_JIS, the form the program
-// uses. Tests that include it link kelvane_boundary. (Native tests use fakes/temp_folder.h.)
+// uses. Beside it, the file-time helper the Wine tests share. Tests that include it link
+// kelvane_boundary. (Native tests use fakes/temp_folder.h.)
 
 #include <windows.h>
 
