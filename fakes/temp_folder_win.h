@@ -2,7 +2,7 @@
 // The one scratch folder of the Wine tests: a fresh folder under the Windows temporary folder,
 // removed with everything in it (read-only entries included) when the object goes. Its path is
 // known as UTF-16, for checks through the W functions, and as Shift_JIS, the form the program
-// uses. Beside it, the file-time helper the Wine tests share. Tests that include it link
+// uses. Beside it, the file helpers the Wine tests share. Tests that include it link
 // kelvane_boundary. (Native tests use fakes/temp_folder.h.)
 
 #include <windows.h>
@@ -33,6 +33,41 @@ inline void RemoveTree(const std::wstring& folder) {
     FindClose(handle);
   }
   RemoveDirectoryW(folder.c_str());
+}
+
+// Writes a file, making its folders first.
+inline bool WriteBytes(const std::wstring& path, const std::string& bytes) {
+  size_t first = path.compare(0, 4, L"\\\\?\\") == 0 ? 7 : 3;  // past the drive's backslash
+  for (size_t at = path.find(L'\\', first); at != std::wstring::npos;
+       at = path.find(L'\\', at + 1)) {
+    CreateDirectoryW(path.substr(0, at).c_str(), nullptr);
+  }
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  DWORD written = 0;
+  bool ok = WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+            written == bytes.size();
+  CloseHandle(file);
+  return ok;
+}
+
+inline std::string ReadBytes(const std::wstring& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return "<missing>";
+  }
+  std::string bytes;
+  char buffer[65536];
+  DWORD got = 0;
+  while (ReadFile(file, buffer, sizeof(buffer), &got, nullptr) && got > 0) {
+    bytes.append(buffer, got);
+  }
+  CloseHandle(file);
+  return bytes;
 }
 
 // Moves a file's modification time by seconds from now.
