@@ -258,6 +258,12 @@ void ReportLeftOut(FileSystem& fs, const Candidate& c, std::string& output) {
   AppendError(output, c.full, kErrorWorkFile);
 }
 
+// A cancel that came before the new archive took the old one's place.
+Result KeepOldArchive(std::string& output) {
+  output += "cancelled; the archive was left as it was\n";
+  return kErrorCancelled;
+}
+
 [[nodiscard]] Result WriteArchive(const ParsedCommand& cmd, FileSystem& fs,
                                   const CommandOptions& options, Plan& plan, std::string& output) {
   TempArchive temp{fs, std::string(), nullptr, nullptr, nullptr, false, false};
@@ -306,10 +312,8 @@ void ReportLeftOut(FileSystem& fs, const Candidate& c, std::string& output) {
       }
     }
     code = writer.Finish();
-    if (code == kErrorCancelled || Cancelled(progress)) {
-      output += "cancelled; the archive was left as it was\n";
-      return kErrorCancelled;
-    }
+    if (code == kErrorCancelled || Cancelled(progress))
+      return KeepOldArchive(output);
     std::unordered_set<std::string> skipped(writer.skipped().begin(), writer.skipped().end());
     if (code == kErrorWorkFile) {
       for (const PlanEntry& e : plan.entries) {
@@ -325,10 +329,8 @@ void ReportLeftOut(FileSystem& fs, const Candidate& c, std::string& output) {
       return kErrorWrite;
     }
   }
-  if (Cancelled(progress)) {  // during the read-back: still time to keep the old archive
-    output += "cancelled; the archive was left as it was\n";
-    return kErrorCancelled;
-  }
+  if (Cancelled(progress))  // during the read-back: still time to keep the old archive
+    return KeepOldArchive(output);
   bool flushed = fs.Flush(temp.file);
   bool closed = std::fclose(temp.file) == 0;
   temp.file = nullptr;
@@ -337,6 +339,8 @@ void ReportLeftOut(FileSystem& fs, const Candidate& c, std::string& output) {
     AppendError(output, cmd.archive, kErrorWrite);
     return kErrorWrite;
   }
+  if (Cancelled(progress))  // flushing a big archive can take seconds: still time
+    return KeepOldArchive(output);
   if (!fs.Replace(temp.path, cmd.archive)) {
     if (fs.HeldByAnother(cmd.archive))
       return ArchiveOpenFailure(fs, cmd.archive, output);

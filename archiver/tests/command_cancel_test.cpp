@@ -145,7 +145,7 @@ TEST_P(CancelCommand, AnAddOrUpdateStoppedMidRunLeavesTheOldArchiveByteForByte) 
     std::string line = AddLine(archive, src, "*.*");
     line[0] = command[0];
     EXPECT_EQ(Run(line, fs, progress), kErrorCancelled);
-    EXPECT_EQ(ReadText(archive), before);
+    EXPECT_TRUE(ReadText(archive) == before) << "the archive changed";
     EXPECT_TRUE(WorkFiles(store).empty());  // the temporary file and the lock are gone
     // The threads stop at their next chunk: no file is opened after the cancel, and each
     // thread reads at most one more buffer of its file.
@@ -155,6 +155,21 @@ TEST_P(CancelCommand, AnAddOrUpdateStoppedMidRunLeavesTheOldArchiveByteForByte) 
   }
   // The lock is free again: the next add goes through.
   EXPECT_EQ(RunLine(AddLine(archive, src, "*.*")).code, kOk);
+}
+
+// Flushing a big archive to the disk can take seconds: a cancel then still keeps the old one.
+TEST_P(CancelCommand, ACancelWhileTheNewArchiveIsFlushedKeepsTheOldOne) {
+  MakeTree();
+  ASSERT_EQ(RunLine(AddLine(archive, src, "*.*")).code, kOk);
+  const std::string before = ReadText(archive);
+  ASSERT_TRUE(WriteText(src + "/a0.txt", SampleText(70, 3000)));
+  SetMtime(src + "/a0.txt", 2000000000);
+  CommandProgress progress;
+  HookedFileSystem fs;
+  fs.flush_hook = [&] { progress.cancel = true; };
+  EXPECT_EQ(Run(AddLine(archive, src, "*.*"), fs, progress), kErrorCancelled);
+  EXPECT_TRUE(ReadText(archive) == before) << "the archive changed";
+  EXPECT_TRUE(WorkFiles(store).empty());
 }
 
 TEST_P(CancelCommand, AnExtractionStoppedInABigFileKeepsWhatItFinishedAndNoHalfFile) {

@@ -198,6 +198,7 @@ class HookedFileSystem : public FileSystem {
   bool replace_fails = false;
   bool held_by_another = false;  // what HeldByAnother says of every path
   bool flush_fails = false;
+  std::function<void()> flush_hook;  // called as a file is flushed
   bool fold_case = false;  // true: names compare as on Windows, "A.txt" and "a.txt" are one file
 
   char separator() const override { return base_.separator(); }
@@ -216,7 +217,11 @@ class HookedFileSystem : public FileSystem {
     }
     return base_.Open(path, mode);
   }
-  bool Flush(FILE* file) override { return !flush_fails && base_.Flush(file); }
+  bool Flush(FILE* file) override {
+    if (flush_hook)
+      flush_hook();
+    return !flush_fails && base_.Flush(file);
+  }
   bool Replace(const std::string& from, const std::string& to) override {
     return !replace_fails && base_.Replace(from, to);
   }

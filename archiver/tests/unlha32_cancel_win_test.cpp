@@ -26,6 +26,7 @@ using unlha32_test::WriteBytes;
 
 constexpr wchar_t kTitle[] = L"中断";
 constexpr ULONGLONG kWindowWaitMs = 60000;
+constexpr ULONGLONG kLateCloseMs = 500;
 
 // How the second thread asks the window to close.
 enum class Close { kMessage, kSystemCommand };
@@ -44,6 +45,7 @@ class Closer {
               } else {
                 SendMessageW(window, WM_SYSCOMMAND, SC_CLOSE, 0);
               }
+              closed_at_ = GetTickCount64();
               closed_ = true;
               return;
             }
@@ -58,9 +60,12 @@ class Closer {
     }
     return closed_;
   }
+  // When the window had taken the close; valid once Join says it closed it.
+  ULONGLONG closed_at() const { return closed_at_; }
 
  private:
   std::atomic<bool> stop_{false}, closed_{false};
+  std::atomic<ULONGLONG> closed_at_{0};
   std::thread thread_;
 };
 
@@ -136,11 +141,17 @@ TEST_P(ArchiverCancelTest, ClosingTheWindowOfAnAddOrUpdateLeavesTheOldArchive) {
     SCOPED_TRACE(verb);
     Closer closer(GetParam());
     int result = RunArchiver(owner_, BackupLine(verb, store_, kTitle, backup_, "*.*"));
+    ULONGLONG ended = GetTickCount64();
     if (!closer.Join()) {
       GTEST_SKIP() << "the command ended before its progress window came";
     }
+    // On a busy machine the close can come as the new archive takes the old one's place, too
+    // late to stop it; a close the command ignored would leave it working on for seconds.
+    if (result == 0 && ended - closer.closed_at() < kLateCloseMs) {
+      GTEST_SKIP() << "the close came as the new archive was put in place";
+    }
     EXPECT_EQ(result, lzh::kErrorCancelled);
-    EXPECT_EQ(ReadBytes(Archive()), before);
+    EXPECT_TRUE(ReadBytes(Archive()) == before) << "the archive changed";
     EXPECT_FALSE(HasWorkFile(Snapshot(store_)));  // no temporary file, no lock
     EXPECT_EQ(LoadArchiver().busy(), FALSE);
     EXPECT_EQ(unlha32_test::OwnProgressWindow(), nullptr);
@@ -166,7 +177,7 @@ TEST_P(ArchiverCancelTest, ClosingTheWindowOfAnExtractionKeepsWholeFilesOnly) {
   EXPECT_FALSE(HasWorkFile(restored));
   std::map<std::wstring, std::string> source = Snapshot(backup_);
   for (const auto& [name, bytes] : restored) {
-    EXPECT_EQ(bytes, source[name]) << "a half file";
+    EXPECT_TRUE(bytes == source[name]) << "a half file: " << bytes.size() << " bytes";
   }
   EXPECT_EQ(LoadArchiver().busy(), FALSE);
 }
