@@ -501,6 +501,11 @@ void ChunkEncoder::WriteFinalBlock(BitWriter& out) {
   out.FlushWholeBytes();
 }
 
+void ChunkEncoder::DropBlock() {
+  if (state_)
+    ClearBlock(*state_);
+}
+
 static_assert(kChunkSize % kSegment == 0, "chunks hold whole segments");
 
 }  // namespace lzh

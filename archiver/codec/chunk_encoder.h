@@ -34,6 +34,9 @@ class ChunkEncoder {
   // byte boundary where a table can be lengthened to avoid it. Nothing for an empty stream.
   void WriteFinalBlock(BitWriter& out);
 
+  // Drops a block that a stream which stopped half way left behind, keeping the memory.
+  void DropBlock();
+
  private:
   struct State;
   std::unique_ptr<State> state_;

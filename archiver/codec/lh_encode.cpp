@@ -323,7 +323,6 @@ void LhEncoder::Reset() {
   State* s = state_.get();
   if (!s)
     return;
-  bool clean = s->finished && !s->failed;
   s->pool.reset();  // its workers point into pending; a long stream starts a pool of its own
   s->pool_tried = false;
   s->in_flight_limit = 1;
@@ -338,9 +337,11 @@ void LhEncoder::Reset() {
   s->written = 0;
   s->failed = false;
   s->finished = false;
-  // A stream that stopped half way may have left a block behind in the encoder: start afresh.
-  if (!clean && s->ok)
-    s->ok = s->encoder.Init(s->method);
+  // A stream that stopped half way (one that did not shrink) may have left a block behind. The
+  // rest of the encoder starts afresh with each chunk, and a new one would cost megabytes of
+  // fresh memory for every such member.
+  if (s->ok)
+    s->encoder.DropBlock();
 }
 
 }  // namespace lzh

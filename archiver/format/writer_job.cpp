@@ -74,14 +74,37 @@ FILE* OpenSource(const JobContext& job) {
   return (*job.open)();
 }
 
+// The member's file, opened once for both passes: under Wine every open and close is a call
+// into its server, which all threads share.
+class Source {
+ public:
+  explicit Source(const JobContext& job) : job_(job) {}
+  // The file at its start; null when it cannot be opened. A stream that cannot seek is opened
+  // once more.
+  FILE* Rewound() {
+    if (file_ && std::fseek(file_.get(), 0, SEEK_SET) == 0) {
+      std::clearerr(file_.get());
+      return file_.get();
+    }
+    file_.reset();
+    file_.reset(OpenSource(job_));
+    return file_.get();
+  }
+
+ private:
+  const JobContext& job_;
+  FilePtr file_;
+};
+
 // Reads the whole source through consume, computing the CRC. The file must have exactly the size
 // it was added with: one that changed meanwhile is left out rather than stored inconsistently.
 template <typename Consume>
-Pass ReadAll(const JobContext& job, Reporter& reporter, uint16_t& crc, Consume consume) {
+Pass ReadAll(const JobContext& job, Source& source, Reporter& reporter, uint16_t& crc,
+             Consume consume) {
   if (job.stopped && job.stopped())
     return Pass::kStopped;  // not even opened: the write is over
-  FilePtr file(OpenSource(job));
-  if (!file)
+  FILE* file = source.Rewound();
+  if (file == nullptr)
     return Pass::kSourceFailed;
   std::vector<uint8_t> buffer(kJobChunk);
   const uint64_t expected = job.member->size;
@@ -90,7 +113,7 @@ Pass ReadAll(const JobContext& job, Reporter& reporter, uint16_t& crc, Consume c
   for (;;) {
     if (job.stopped && job.stopped())
       return Pass::kStopped;
-    size_t n = std::fread(buffer.data(), 1, buffer.size(), file.get());
+    size_t n = std::fread(buffer.data(), 1, buffer.size(), file);
     if (n == 0)
       break;
     total += n;
@@ -102,7 +125,7 @@ Pass ReadAll(const JobContext& job, Reporter& reporter, uint16_t& crc, Consume c
     if (p != Pass::kDone)
       return p;
   }
-  if (std::ferror(file.get()) || total != expected)
+  if (std::ferror(file) || total != expected)
     return Pass::kSourceFailed;
   return Pass::kDone;
 }
@@ -118,11 +141,12 @@ LhEncoder& EncoderFor(const JobContext& job, std::unique_ptr<LhEncoder>& own) {
   return *slot;
 }
 
-Pass Encode(const JobContext& job, JobOutput& out, Reporter& reporter, JobResult& r) {
+Pass Encode(const JobContext& job, Source& source, JobOutput& out, Reporter& reporter,
+            JobResult& r) {
   std::unique_ptr<LhEncoder> own;
   LhEncoder& encoder = EncoderFor(job, own);
   LimitSink sink(out, job.member->size);
-  Pass p = ReadAll(job, reporter, r.crc, [&](const uint8_t* data, size_t size) {
+  Pass p = ReadAll(job, source, reporter, r.crc, [&](const uint8_t* data, size_t size) {
     return encoder.Write(data, size, sink) ? Pass::kDone : sink.Refused();
   });
   if (p != Pass::kDone)
@@ -137,8 +161,9 @@ Pass Encode(const JobContext& job, JobOutput& out, Reporter& reporter, JobResult
   return Pass::kDone;
 }
 
-Pass Store(const JobContext& job, JobOutput& out, Reporter& reporter, JobResult& r) {
-  Pass p = ReadAll(job, reporter, r.crc, [&](const uint8_t* data, size_t size) {
+Pass Store(const JobContext& job, Source& source, JobOutput& out, Reporter& reporter,
+           JobResult& r) {
+  Pass p = ReadAll(job, source, reporter, r.crc, [&](const uint8_t* data, size_t size) {
     return out.Write(data, size) ? Pass::kDone : Pass::kStopped;
   });
   if (p == Pass::kDone && !out.Flush())
@@ -156,16 +181,17 @@ JobResult Run(const JobContext& job, JobOutput& out) {
   if (job.progress)
     job.progress->OnMemberStarted(*job.member);
   Reporter reporter(job.progress);
+  Source source(job);
   Pass p = Pass::kNotSmaller;
   if (Encodes(job.method) && job.member->size >= kStoreBelow) {
-    p = Encode(job, out, reporter, r);
+    p = Encode(job, source, out, reporter, r);
     r.method = job.method;
     if (p == Pass::kNotSmaller && !out.Restart())
       p = Pass::kStopped;
   }
   if (p == Pass::kNotSmaller) {
     r.method = Method::kLh0;
-    p = Store(job, out, reporter, r);
+    p = Store(job, source, out, reporter, r);
   }
   switch (p) {
     case Pass::kDone:

@@ -212,6 +212,33 @@ TEST_F(WriterArchive, UnreadableFileIsLeftOutCompletely) {
   }
 }
 
+// A member that does not shrink is read a second time to be stored, from the same open file: an
+// open costs a call into the system (under Wine, into its one server).
+TEST_F(WriterArchive, AFileThatDoesNotShrinkIsOpenedOnce) {
+  const std::vector<uint8_t> noise = test::Generate(3 << 20, 5, false);
+  const std::string path = temp_ / "noise.bin";
+  ASSERT_TRUE(test::WriteBytes(path, noise));
+  for (int threads : {1, 4}) {
+    SCOPED_TRACE(threads);
+    std::atomic<int> opens{0};
+    NewMember member;
+    member.path = "noise.bin";
+    member.size = noise.size();
+    Written w = WriteArchive(temp_ / "noise.lzh", Method::kLh5, threads, [&](ArchiveWriter& a) {
+      a.AddFile(member, [&] {
+        ++opens;
+        return test::Opener(path)();
+      });
+    });
+    ASSERT_EQ(w.result, kOk);
+    EXPECT_EQ(opens.load(), 1);
+    std::vector<ReadMember> back = ReadArchive(temp_ / "noise.lzh");
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].header.method, Method::kLh0);
+    EXPECT_TRUE(back[0].data == noise);
+  }
+}
+
 TEST_F(WriterArchive, ArchiveThatCannotBeWrittenGivesWriteError) {
   for (int threads : {1, 4}) {
     FILE* full = std::fopen("/dev/full", "wb+");
