@@ -140,7 +140,9 @@ TEST_P(ArchiverCancelTest, ClosingTheWindowOfAnAddOrUpdateLeavesTheOldArchive) {
   for (const char* verb : {"a", "u"}) {
     SCOPED_TRACE(verb);
     Closer closer(GetParam());
-    int result = RunArchiver(owner_, BackupLine(verb, store_, kTitle, backup_, "*.*"));
+    // On one thread the command outlasts the half second before its window by seconds.
+    std::string command = std::string(verb) + " -t1";
+    int result = RunArchiver(owner_, BackupLine(command.c_str(), store_, kTitle, backup_, "*.*"));
     ULONGLONG ended = GetTickCount64();
     if (!closer.Join()) {
       GTEST_SKIP() << "the command ended before its progress window came";
