@@ -26,7 +26,6 @@ fi
 
 prefix=${KELVANE_WINEPREFIX:-$top/build/wineprefix}
 xvfb_pid=
-display=
 server_was_running=no
 cleanup() {
   if [ "$server_was_running" = no ] && [ -d "$prefix" ]; then
@@ -46,22 +45,11 @@ if [ -d "$prefix" ]; then
   [ -S "$server_dir/socket" ] && server_was_running=yes
 fi
 
-for n in $(seq 90 140); do
-  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-  Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  sleep 1
-  if kill -0 "$xvfb_pid" 2>/dev/null; then
-    display=":$n"
-    break
-  fi
-  xvfb_pid=
-done
-if [ -z "$display" ]; then
+source "$top/tools/xvfb.sh"
+if ! start_xvfb 90 140; then
   echo "run: no free display number for Xvfb" >&2
   exit 1
 fi
-export DISPLAY=$display
 shot="$top/build/run/kelvane.png"
 echo "run: no display; Kelvane runs in a Wine virtual desktop on Xvfb $DISPLAY."
 echo "run: a screenshot after the splash goes to $shot (DISPLAY=$DISPLAY import -window root x.png for more)."

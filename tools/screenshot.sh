@@ -28,14 +28,11 @@ xvfb_pid=
 cleanup() { [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true; }
 trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 121 150); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=":$n"
-    break
-  done
-  sleep 1
+  source "$top/tools/xvfb.sh"
+  start_xvfb 121 150 || {
+    echo "screenshot: no free display number for Xvfb" >&2
+    exit 1
+  }
 fi
 
 # Wine has no "ＭＳ Ｐゴシック"; in this prefix the proportional IPA Gothic stands in for it, as the

@@ -40,14 +40,11 @@ cleanup() {
 }
 trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
-  for n in $(seq 91 120); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
-    Xvfb ":$n" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-    xvfb_pid=$!
-    export DISPLAY=":$n"
-    break
-  done
-  sleep 1
+  source "$top/tools/xvfb.sh"
+  start_xvfb 91 120 || {
+    echo "test: no free display number for Xvfb" >&2
+    exit 1
+  }
 fi
 
 if ! differ=$(bash tools/format.sh --check); then

@@ -54,24 +54,7 @@ std::string Cp932(const std::wstring& text) {
 }
 
 void WriteCp932(const std::wstring& path, const std::wstring& text) {
-  std::string bytes = Cp932(text);
-  FILE* file = _wfopen(path.c_str(), L"wb");
-  ASSERT_NE(file, nullptr);
-  std::fwrite(bytes.data(), 1, bytes.size(), file);
-  std::fclose(file);
-}
-
-std::string ReadAll(const std::wstring& path) {
-  std::string bytes;
-  FILE* file = _wfopen(path.c_str(), L"rb");
-  if (file == nullptr)
-    return bytes;
-  char buffer[4096];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
-    bytes.append(buffer, got);
-  std::fclose(file);
-  return bytes;
+  ASSERT_TRUE(fakes::WriteBytes(path, Cp932(text))) << Cp932(path);
 }
 
 std::wstring WindowText(HWND window) {
@@ -257,14 +240,14 @@ TEST_F(ProgramTest, BacksUpADueJobAndRefusesASecondStart) {
   std::snprintf(when, sizeof when, "%2d月%2d日 %2d時%2d分", now.wMonth, now.wDay, minutes / 60,
                 minutes % 60);
   EXPECT_EQ(
-      ReadAll(StoreFile(L".rst")),
+      fakes::ReadBytes(StoreFile(L".rst")),
       when +
           Cp932(L" 一部バックアップできませんでした\r\n次のファイルは使用中（ロック）でした\r\n" +
                 locked + L"\r\n"));
   // The job record is the job's block with the index 0.
   char hour[8];
   std::snprintf(hour, sizeof hour, "%02d:%02d", minutes / 60, minutes % 60);
-  EXPECT_EQ(ReadAll(StoreFile(L".kvl")),
+  EXPECT_EQ(fakes::ReadBytes(StoreFile(L".kvl")),
             Cp932(std::wstring(L"Title0=") + kTitle + L"\r\nComment0=Wine\r\nBackup0=" + source_ +
                   L"\r\nStore0=" + store_ + L"\r\nWildName0=*.*\r\nHour0=") +
                 hour + "\r\nStop0=0\r\nUpdate0=0\r\nWinEnd0=0\r\nEvery0=1/0000000\r\n\r\n");
@@ -363,7 +346,7 @@ TEST_F(ProgramTest, AShutdownWithAMarkedJobRunsItFirstAndThenEnds) {
   EXPECT_EQ(program.WaitForExit(60000), 0u);
   EXPECT_TRUE(Exists(StoreFile(L".lzh")));
   EXPECT_TRUE(Exists(StoreFile(L".rst")));
-  EXPECT_EQ(ReadAll(log_), "EndSession 1\r\nEndSession 0\r\n");
+  EXPECT_EQ(fakes::ReadBytes(log_), "EndSession 1\r\nEndSession 0\r\n");
 }
 
 }  // namespace

@@ -25,17 +25,12 @@ using unlha32_test::WriteBytes;
 // Names chosen for their second bytes: 表, ソ and 能 end in 0x5C, the backslash.
 const wchar_t kTitle[] = L"表計算";
 
-class ArchiverCommandTest : public testing::Test {
+class ArchiverCommandTest : public unlha32_test::BackupFoldersTest {
  protected:
   void SetUp() override {
     ASSERT_NE(LoadArchiver().command, nullptr) << "UNLHA32.dll or its ordinal 1 is missing";
     ASSERT_NE(LoadArchiver().busy, nullptr) << "ordinal 10 is missing";
-    backup_ = scratch_.path() + L"\\バックアップ元";
-    store_ = scratch_.path() + L"\\保存先";
-    restore_ = scratch_.path() + L"\\復元先";
-    CreateDirectoryW(backup_.c_str(), nullptr);
-    CreateDirectoryW(store_.c_str(), nullptr);
-    CreateDirectoryW(restore_.c_str(), nullptr);
+    MakeFolders();
   }
 
   void WriteSampleTree() {
@@ -54,9 +49,6 @@ class ArchiverCommandTest : public testing::Test {
   int Restore(const char* update_switch, const std::wstring& target) {
     return RunArchiver(nullptr, RestoreLine(update_switch, store_, kTitle, target));
   }
-
-  unlha32_test::ScratchFolder scratch_;
-  std::wstring backup_, store_, restore_;
 };
 
 TEST_F(ArchiverCommandTest, BindsByOrdinalAndIdlesBetweenCommands) {

@@ -25,16 +25,11 @@ using unlha32_test::WriteBytes;
 
 const wchar_t kTitle[] = L"表計算";
 
-class ArchiverPatternTest : public testing::Test {
+class ArchiverPatternTest : public unlha32_test::BackupFoldersTest {
  protected:
   void SetUp() override {
     ASSERT_NE(LoadArchiver().command, nullptr) << "UNLHA32.dll or its ordinal 1 is missing";
-    backup_ = scratch_.path() + L"\\バックアップ元";
-    store_ = scratch_.path() + L"\\保存先";
-    restore_ = scratch_.path() + L"\\復元先";
-    CreateDirectoryW(backup_.c_str(), nullptr);
-    CreateDirectoryW(store_.c_str(), nullptr);
-    CreateDirectoryW(restore_.c_str(), nullptr);
+    MakeFolders();
   }
   std::wstring Archive() const { return store_ + L"\\" + kTitle + L".lzh"; }
   // The command's result, and the first bytes of its output as the program's buffer holds them.
@@ -48,9 +43,6 @@ class ArchiverPatternTest : public testing::Test {
     EXPECT_EQ(RunArchiver(nullptr, RestoreLine("-c1", store_, kTitle, restore_)), 0);
     return Snapshot(restore_);
   }
-
-  unlha32_test::ScratchFolder scratch_;
-  std::wstring backup_, store_, restore_;
 };
 
 TEST_F(ArchiverPatternTest, AQuestionMarkTakesOneDoubleByteCharacter) {

@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -140,6 +142,23 @@ inline std::string SampleText(size_t size, unsigned seed) {
   text.resize(size);
   return text;
 }
+
+// A fixture's scratch folder with the three folders of a backup in it: what is backed up, where
+// the archive goes and where it is restored.
+class BackupFoldersTest : public testing::Test {
+ protected:
+  void MakeFolders(const wchar_t* backup_name = L"バックアップ元") {
+    backup_ = scratch_.path() + L"\\" + backup_name;
+    store_ = scratch_.path() + L"\\保存先";
+    restore_ = scratch_.path() + L"\\復元先";
+    for (const std::wstring* folder : {&backup_, &store_, &restore_}) {
+      CreateDirectoryW(folder->c_str(), nullptr);
+    }
+  }
+
+  ScratchFolder scratch_;
+  std::wstring backup_, store_, restore_;
+};
 
 // A Unix path from the environment as Wine shows it (drive Z: is the Unix root).
 inline std::wstring WinePathFromEnv(const wchar_t* name) {

@@ -27,16 +27,11 @@ struct Member {
   std::string data;
 };
 
-class ArchiverWorkFilesTest : public testing::Test {
+class ArchiverWorkFilesTest : public unlha32_test::BackupFoldersTest {
  protected:
   void SetUp() override {
     ASSERT_NE(LoadArchiver().command, nullptr);
-    backup_ = scratch_.path() + L"\\元";
-    store_ = scratch_.path() + L"\\保存先";
-    restore_ = scratch_.path() + L"\\復元先";
-    CreateDirectoryW(backup_.c_str(), nullptr);
-    CreateDirectoryW(store_.c_str(), nullptr);
-    CreateDirectoryW(restore_.c_str(), nullptr);
+    MakeFolders(L"元");
   }
   std::wstring Archive() const { return store_ + L"\\job.lzh"; }
   std::string Line(const char* verb, const std::wstring& folder) const {
@@ -82,9 +77,6 @@ class ArchiverWorkFilesTest : public testing::Test {
     }
     return std::fclose(out) == 0 && code == lzh::kOk;
   }
-
-  unlha32_test::ScratchFolder scratch_;
-  std::wstring backup_, store_, restore_;
 };
 
 // A second copy of the DLL: its own busy flag, so two commands run at once in this process, as
