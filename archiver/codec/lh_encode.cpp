@@ -4,7 +4,6 @@
 // than one chunk gets a few threads of its own; the calling thread feeds them, encodes the last
 // chunk itself and joins the results.
 #include <algorithm>
-#include <condition_variable>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -15,6 +14,7 @@
 #include "archiver/codec/bit_writer.h"
 #include "archiver/codec/chunk_encoder.h"
 #include "archiver/codec/thread_count.h"
+#include "archiver/codec/thread_sync.h"
 #include "archiver/codec/lh_codec.h"
 
 namespace lzh {
@@ -35,9 +35,9 @@ struct Chunk {
 
 // Worker threads and the chunks waiting for them.
 struct Pool {
-  std::mutex mutex;
-  std::condition_variable work;
-  std::condition_variable finished;
+  Mutex mutex;
+  CondVar work;
+  CondVar finished;
   std::deque<Chunk*> queue;
   bool stop = false;
   std::vector<std::unique_ptr<ChunkEncoder>> encoders;
@@ -45,7 +45,7 @@ struct Pool {
 
   ~Pool() {
     {
-      std::lock_guard<std::mutex> lock(mutex);
+      std::lock_guard<Mutex> lock(mutex);
       stop = true;
     }
     work.notify_all();
@@ -57,7 +57,7 @@ struct Pool {
     for (;;) {
       Chunk* c = nullptr;
       {
-        std::unique_lock<std::mutex> lock(mutex);
+        std::unique_lock<Mutex> lock(mutex);
         work.wait(lock, [&] { return stop || !queue.empty(); });
         if (stop)
           return;
@@ -66,7 +66,7 @@ struct Pool {
       }
       encoder.Encode(c->data.get(), c->prefix, c->prefix + c->size, false, c->bits);
       {
-        std::lock_guard<std::mutex> lock(mutex);
+        std::lock_guard<Mutex> lock(mutex);
         c->done = true;
       }
       finished.notify_all();
@@ -177,7 +177,7 @@ void StartPool(State& s) {
 bool WaitForOldest(State& s, ByteSink& out) {
   Chunk* c = s.pending.front().get();
   {
-    std::unique_lock<std::mutex> lock(s.pool->mutex);
+    std::unique_lock<Mutex> lock(s.pool->mutex);
     s.pool->finished.wait(lock, [&] { return c->done; });
   }
   std::unique_ptr<Chunk> done = std::move(s.pending.front());
@@ -189,7 +189,7 @@ bool WaitForOldest(State& s, ByteSink& out) {
 bool JoinFinished(State& s, ByteSink& out) {
   while (!s.pending.empty()) {
     {
-      std::lock_guard<std::mutex> lock(s.pool->mutex);
+      std::lock_guard<Mutex> lock(s.pool->mutex);
       if (!s.pending.front()->done)
         return true;
     }
@@ -214,7 +214,7 @@ bool Dispatch(State& s, std::unique_ptr<Chunk> c, ByteSink& out) {
   Chunk* raw = c.get();
   s.pending.push_back(std::move(c));
   {
-    std::lock_guard<std::mutex> lock(s.pool->mutex);
+    std::lock_guard<Mutex> lock(s.pool->mutex);
     s.pool->queue.push_back(raw);
   }
   s.pool->work.notify_one();

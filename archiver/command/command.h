@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "archiver/codec/method.h"
+#include "archiver/codec/thread_sync.h"
 #include "archiver/command/file_system.h"
 #include "archiver/format/result.h"
 
@@ -32,14 +33,14 @@ struct CommandProgress {
   // x keeps the files extracted so far and leaves no half file; the result is kErrorCancelled.
   std::atomic<bool> cancel{false};
   void SetCurrent(const std::string& name) {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<Mutex> lock(mutex);
     current = name;
   }
   std::string Current() {
-    std::lock_guard<std::mutex> lock(mutex);
+    std::lock_guard<Mutex> lock(mutex);
     return current;
   }
-  std::mutex mutex;
+  Mutex mutex;
   std::string current;  // the member being worked on, as a path of the file system
 };
 
