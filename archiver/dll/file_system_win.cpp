@@ -125,6 +125,29 @@ FILE* CreateNew(const std::string& path) {
   return file;
 }
 
+// An existing file for reading, shared as _wfopen(path, L"rb") shares it, so that a program that
+// holds it without sharing keeps it out just the same. Wine's _wfopen holds the C runtime's one
+// stream lock while it waits for its server to open the file, so the threads of a backup opened
+// their files one at a time; the handle is opened here and given its stream afterwards.
+FILE* OpenForReading(const std::string& path) {
+  HANDLE handle =
+      CreateFileW(WindowsPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    return nullptr;
+  }
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY | _O_RDONLY);
+  if (fd < 0) {
+    CloseHandle(handle);
+    return nullptr;
+  }
+  FILE* file = _fdopen(fd, "rb");
+  if (file == nullptr) {
+    _close(fd);
+  }
+  return file;
+}
+
 class WindowsFileSystemImpl : public lzh::FileSystem {
  public:
   char separator() const override { return '\\'; }
@@ -171,6 +194,9 @@ class WindowsFileSystemImpl : public lzh::FileSystem {
   FILE* Open(const std::string& path, const char* mode) override {
     if (std::strchr(mode, 'x') != nullptr) {
       return CreateNew(path);
+    }
+    if (std::strcmp(mode, "rb") == 0) {
+      return OpenForReading(path);
     }
     std::wstring wide_mode;
     for (const char* m = mode; *m != '\0'; ++m) {
