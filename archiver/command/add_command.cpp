@@ -112,7 +112,8 @@ enum class Step { kRaw, kFile, kFolder };
 
 struct PlanEntry {
   Step step;
-  size_t index;  // into the old members (kRaw) or the candidates
+  size_t index;    // into the old members (kRaw) or the candidates
+  long keep = -1;  // kFile: the old member it replaces, kept when the file cannot be read
 };
 
 struct TempArchive {
@@ -184,11 +185,26 @@ class CompareSink : public ByteSink {
 };
 
 struct Plan {
+  bool archive_exists = false;
   std::vector<MemberHeader> old;
   std::vector<Candidate> found;
   std::vector<PlanEntry> entries;
   size_t written = 0;  // file and folder entries new in this run
 };
+
+// Where an old member lies in the old archive, header and data.
+StoredCopy CopyOf(FILE* old, const MemberHeader& m) {
+  return StoredCopy{old, m.header_offset, m.header_size + m.compressed_size};
+}
+
+// Whether the old member's bytes are what the reader has at m, byte for byte.
+bool SameAsOld(ArchiveReader& reader, const MemberHeader& m, FILE* old, const MemberHeader& was) {
+  uint64_t length = was.header_size + was.compressed_size;
+  if (m.header_size + m.compressed_size != length)
+    return false;
+  CompareSink sink(old, was.header_offset);
+  return reader.CopyRaw(m, sink) == kOk && sink.ok && sink.count == length;
+}
 
 // Reads the new archive back: every member in the planned order, new ones decoded (CRC checked,
 // on several threads), copied ones byte for byte equal to the old archive.
@@ -200,19 +216,16 @@ bool VerifyArchive(TempArchive& temp, const Plan& plan,
   std::atomic<bool> broken{false};
   DecodePool pool(threads);  // declared after broken: its workers finish before broken goes
   for (const PlanEntry& e : plan.entries) {
-    if (e.step != Step::kRaw && skipped.count(plan.found[e.index].member.path) != 0)
+    bool left_out = e.step != Step::kRaw && skipped.count(plan.found[e.index].member.path) != 0;
+    if (left_out && e.keep < 0)
       continue;
     MemberHeader m;
     bool end = false;
     if (reader.Next(m, end) != kOk || end)
       return false;
-    if (e.step == Step::kRaw) {
-      const MemberHeader& was = plan.old[e.index];
-      uint64_t length = was.header_size + was.compressed_size;
-      if (m.header_size + m.compressed_size != length)
-        return false;
-      CompareSink sink(temp.old_check, was.header_offset);
-      if (reader.CopyRaw(m, sink) != kOk || !sink.ok || sink.count != length)
+    if (e.step == Step::kRaw || left_out) {
+      size_t was = e.step == Step::kRaw ? e.index : static_cast<size_t>(e.keep);
+      if (!SameAsOld(reader, m, temp.old_check, plan.old[was]))
         return false;
       continue;
     }
@@ -264,8 +277,19 @@ Result KeepOldArchive(std::string& output) {
   return kErrorCancelled;
 }
 
+// What a written archive holds: the files and folders new in it, and all its members.
+struct WriteCount {
+  size_t stored = 0, members = 0;
+};
+
+// Writes the planned archive and puts it in the old one's place; the left-out files are not
+// counted as stored, and those without a copy to keep not as members.
 [[nodiscard]] Result WriteArchive(const ParsedCommand& cmd, FileSystem& fs,
-                                  const CommandOptions& options, Plan& plan, std::string& output) {
+                                  const CommandOptions& options, Plan& plan, WriteCount& count,
+                                  std::string& output) {
+  size_t& stored = count.stored;
+  stored = plan.written;
+  count.members = plan.entries.size();
   TempArchive temp{fs, std::string(), nullptr, nullptr, nullptr, false, false};
   if (!plan.old.empty()) {
     temp.old = fs.Open(cmd.archive, "rb");
@@ -304,11 +328,17 @@ Result KeepOldArchive(std::string& output) {
         writer.AddDirectory(plan.found[e.index].member);
       } else {
         std::string full = plan.found[e.index].full;
-        writer.AddFile(plan.found[e.index].member, [&fs, full, progress]() -> FILE* {
-          if (Cancelled(progress))
-            return nullptr;
-          return fs.Open(full, "rb");
-        });
+        StoredCopy keep;
+        if (e.keep >= 0)
+          keep = CopyOf(temp.old, plan.old[static_cast<size_t>(e.keep)]);
+        writer.AddFile(
+            plan.found[e.index].member,
+            [&fs, full, progress]() -> FILE* {
+              if (Cancelled(progress))
+                return nullptr;
+              return fs.Open(full, "rb");
+            },
+            keep);
       }
     }
     code = writer.Finish();
@@ -317,11 +347,21 @@ Result KeepOldArchive(std::string& output) {
     std::unordered_set<std::string> skipped(writer.skipped().begin(), writer.skipped().end());
     if (code == kErrorWorkFile) {
       for (const PlanEntry& e : plan.entries) {
-        if (e.step != Step::kRaw && skipped.count(plan.found[e.index].member.path) != 0)
+        if (e.step != Step::kRaw && skipped.count(plan.found[e.index].member.path) != 0) {
           ReportLeftOut(fs, plan.found[e.index], output);
+          --stored;
+          if (e.keep < 0)
+            --count.members;
+        }
       }
     } else if (code != kOk) {
       AppendError(output, temp.path, code);
+      return code;
+    }
+    if (stored == 0) {
+      // Every file was left out: an archive would hold nothing new, or nothing at all.
+      output += plan.archive_exists ? "nothing to add; the archive is unchanged\n"
+                                    : "nothing to add; no archive was written\n";
       return code;
     }
     if (!VerifyArchive(temp, plan, skipped, options.threads)) {
@@ -386,29 +426,9 @@ bool Wanted(const ParsedCommand& cmd, const Plan& plan, const Candidate& cand, c
   return cand.info.mtime > m.mtime + TimeTolerance(m);
 }
 
-// Whether each wanted file can be read now (a locked one cannot), checked on several threads:
-// every check waits for the system (under Wine for its server, some hundred microseconds), and
-// one after the other they took longer than collecting the files.
-std::vector<char> ReadableFiles(const ParsedCommand& cmd, FileSystem& fs, const Plan& plan,
-                                int threads) {
-  std::vector<char> readable(plan.found.size(), 0);
-  OldIndex index(plan.old, fs.folds_case());
-  DecodePool pool(threads);
-  for (size_t c = 0; c < plan.found.size(); ++c) {
-    const Candidate& cand = plan.found[c];
-    if (cand.member.is_directory || !Wanted(cmd, plan, cand, index.Find(cand.member)))
-      continue;
-    char* result = &readable[c];
-    const std::string* path = &cand.full;
-    pool.Submit(0, [&fs, path, result]() { *result = fs.CanRead(*path) ? 1 : 0; });
-  }
-  pool.Wait();
-  return readable;
-}
-
 // Decides for each candidate whether it is added, replaces its stored copy, or leaves it alone.
 [[nodiscard]] Result MakePlan(const ParsedCommand& cmd, FileSystem& fs, Plan& plan,
-                              const std::vector<char>& readable, std::string& output) {
+                              std::string& output) {
   Result code = kOk;
   OldIndex index(plan.old, fs.folds_case());
   std::vector<long> replacement(plan.old.size(), -1);
@@ -425,11 +445,6 @@ std::vector<char> ReadableFiles(const ParsedCommand& cmd, FileSystem& fs, const 
     const size_t* old = index.Find(cand.member);
     if (!Wanted(cmd, plan, cand, old))
       continue;
-    if (!cand.member.is_directory && !readable[c]) {
-      AppendError(output, cand.full, kErrorWorkFile);
-      code = kErrorWorkFile;
-      continue;
-    }
     if (old != nullptr && replacement[*old] < 0) {
       replacement[*old] = static_cast<long>(c);
     } else {
@@ -440,8 +455,12 @@ std::vector<char> ReadableFiles(const ParsedCommand& cmd, FileSystem& fs, const 
     if (replacement[i] < 0) {
       plan.entries.push_back({Step::kRaw, i});
     } else {
+      // A file that replaces a stored file keeps that copy in case it cannot be read by then
+      // (another program may hold it locked); a folder has nothing to keep.
       size_t c = static_cast<size_t>(replacement[i]);
-      plan.entries.push_back({plan.found[c].member.is_directory ? Step::kFolder : Step::kFile, c});
+      bool folder = plan.found[c].member.is_directory;
+      long keep = folder || plan.old[i].is_directory ? -1 : static_cast<long>(i);
+      plan.entries.push_back({folder ? Step::kFolder : Step::kFile, c, keep});
       ++plan.written;
     }
   }
@@ -486,8 +505,8 @@ Result RunAddCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOpti
     return code;
   RemoveStaleTempFiles(fs, FolderOf(fs, cmd.archive));
   FileInfo existing;
-  bool archive_exists = fs.Stat(cmd.archive, existing);
   Plan plan;
+  plan.archive_exists = fs.Stat(cmd.archive, existing);
   code = ReadOldMembers(fs, cmd.archive, plan.old, output);
   if (code != kOk)
     return code;
@@ -509,11 +528,11 @@ Result RunAddCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOpti
     Collect(walk, cmd.pattern_folder);
   }
   code = walk.code;
-  Result plan_code = MakePlan(cmd, fs, plan, ReadableFiles(cmd, fs, plan, options.threads), output);
+  Result plan_code = MakePlan(cmd, fs, plan, output);
   if (code == kOk)
     code = plan_code;
 
-  if (plan.written == 0 && !archive_exists) {
+  if (plan.written == 0 && !plan.archive_exists) {
     // Callers read 0 as "the archive was written": with no archive made, that would be false.
     if (code == kOk) {
       code = kErrorFileNameRequired;
@@ -529,14 +548,16 @@ Result RunAddCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOpti
     output += "nothing to add; the archive is unchanged\n";
     return code;
   }
-  Result write_code = WriteArchive(cmd, fs, options, plan, output);
-  if (write_code != kOk)
+  WriteCount count;
+  Result write_code = WriteArchive(cmd, fs, options, plan, count, output);
+  // kErrorWorkFile with files stored: the archive was written without the files left out.
+  if ((write_code != kOk && write_code != kErrorWorkFile) || count.stored == 0)
     return write_code;
   char summary[96];
-  std::snprintf(summary, sizeof summary, "%zu stored, %zu members in the archive\n", plan.written,
-                plan.entries.size());
+  std::snprintf(summary, sizeof summary, "%zu stored, %zu members in the archive\n", count.stored,
+                count.members);
   output += summary;
-  return code;
+  return write_code != kOk ? write_code : code;
 }
 
 }  // namespace lzh

@@ -51,15 +51,6 @@ class FileSystem {
   // writer's worker threads too, so it must be safe to call from several threads at once; so must
   // Move, Remove, SetInfo, ProcessId and ProcessRunning, which extraction calls from its workers.
   virtual FILE* Open(const std::string& path, const char* mode) = 0;
-  // True when Open(path, "rb") would succeed now: a file that another program holds locked is not.
-  // A system may answer it more cheaply than by opening a stream.
-  virtual bool CanRead(const std::string& path) {
-    FILE* file = Open(path, "rb");
-    if (file == nullptr)
-      return false;
-    std::fclose(file);
-    return true;
-  }
   // Pushes the file's data to the disk; false when a write failed.
   virtual bool Flush(FILE* file) = 0;
   // Moves from over to, replacing to if it exists; durable when it returns true.

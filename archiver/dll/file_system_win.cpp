@@ -419,20 +419,6 @@ class WindowsFileSystemImpl : public lzh::FileSystem {
     relative = platform::Utf8FromWide(result, platform::Invalid::kReplace);
     return true;
   }
-
-  // The access and sharing of _wfopen(path, L"rb"), so that a lock keeps the file out just the
-  // same, but without its stream: under Wine that spares a server call for every file of a
-  // backup, made one after the other before anything is compressed.
-  bool CanRead(const std::string& path) override {
-    HANDLE file =
-        CreateFileW(WindowsPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-      return false;
-    }
-    CloseHandle(file);
-    return true;
-  }
 };
 
 }  // namespace

@@ -80,6 +80,36 @@ bool WriteFinalHeader(State& s, const Entry& e, uint64_t header_at, uint64_t dat
   return s.SeekTo(header_at) && s.Write(header) && s.SeekTo(data_start + r.compressed);
 }
 
+void WriteRawEntry(State& s, const Entry& e) {
+  if (!SeekFile(e.from, e.offset)) {
+    s.SetError(kErrorArchiveRead, true);
+    return;
+  }
+  std::vector<uint8_t> buffer(kJobChunk);
+  uint64_t left = e.length;
+  while (left > 0) {
+    if (s.Stopped())
+      return;
+    size_t want = static_cast<size_t>(std::min<uint64_t>(left, buffer.size()));
+    size_t n = std::fread(buffer.data(), 1, want, e.from);
+    if (n != want) {
+      s.SetError(kErrorArchiveRead, true);
+      return;
+    }
+    if (!s.Write(buffer.data(), n))
+      return;
+    left -= n;
+  }
+}
+
+// A file that cannot be stored: left out, and its copy from the old archive written instead when
+// it has one (a file entry's from, offset and length).
+void LeaveOutFile(State& s, const Entry& e, Result code) {
+  s.LeaveOut(e, code);
+  if (e.from != nullptr)
+    WriteRawEntry(s, e);
+}
+
 void HandleFailed(State& s, const Entry& e, uint64_t header_at, bool started) {
   if (e.result.status == JobStatus::kStopped || s.Stopped())
     return;
@@ -89,7 +119,7 @@ void HandleFailed(State& s, const Entry& e, uint64_t header_at, bool started) {
   }
   if (started && !s.SeekTo(header_at))
     return;
-  s.LeaveOut(e, e.result.error);
+  LeaveOutFile(s, e, e.result.error);
 }
 
 void CompressAtHead(State& s, Entry& e) {
@@ -185,7 +215,7 @@ void WriteFileEntry(State& s, Entry& e) {
   }
   if (e.status == JobStatus::kFailed && e.result.error == kErrorPathTooLong) {
     lock.unlock();
-    s.LeaveOut(e, kErrorPathTooLong);
+    LeaveOutFile(s, e, kErrorPathTooLong);
     return;
   }
   lock.unlock();
@@ -201,28 +231,6 @@ void WriteDirectoryEntry(State& s, const Entry& e) {
     return;
   }
   s.Write(header);
-}
-
-void WriteRawEntry(State& s, const Entry& e) {
-  if (!SeekFile(e.from, e.offset)) {
-    s.SetError(kErrorArchiveRead, true);
-    return;
-  }
-  std::vector<uint8_t> buffer(kJobChunk);
-  uint64_t left = e.length;
-  while (left > 0) {
-    if (s.Stopped())
-      return;
-    size_t want = static_cast<size_t>(std::min<uint64_t>(left, buffer.size()));
-    size_t n = std::fread(buffer.data(), 1, want, e.from);
-    if (n != want) {
-      s.SetError(kErrorArchiveRead, true);
-      return;
-    }
-    if (!s.Write(buffer.data(), n))
-      return;
-    left -= n;
-  }
 }
 
 void WriteEntry(State& s, Entry& e) {
@@ -281,7 +289,7 @@ void AddEntry(State& s, std::unique_ptr<Entry> e) {
 
 }  // namespace
 
-void ArchiveWriter::AddFile(const NewMember& member, std::function<FILE*()> open) {
+void ArchiveWriter::AddFile(const NewMember& member, std::function<FILE*()> open, StoredCopy keep) {
   if (!state_)
     return;
   try {
@@ -290,6 +298,9 @@ void ArchiveWriter::AddFile(const NewMember& member, std::function<FILE*()> open
     e->member = member;
     e->member.is_directory = false;
     e->open = std::move(open);
+    e->from = keep.from;
+    e->offset = keep.offset;
+    e->length = keep.length;
     e->header_size = BuildLevel2Header(e->member, Method::kLh0, member.size, 0).size();
     if (e->header_size == 0) {
       e->status = JobStatus::kFailed;

@@ -36,6 +36,12 @@ struct WriteProgress {
   virtual bool Cancelled() const { return false; }
 };
 
+// A member as another archive stores it (header and data): length bytes from offset of from.
+struct StoredCopy {
+  FILE* from = nullptr;
+  uint64_t offset = 0, length = 0;
+};
+
 class ArchiveWriter {
  public:
   // out is opened for binary reading and writing ("wb+"), empty. threads 0 means one per core.
@@ -45,8 +51,9 @@ class ArchiveWriter {
   // A file member whose data is read from the FILE* that open returns (binary mode). open runs on
   // a worker thread and may run twice for one member: the second time to store it uncompressed
   // when compression would make it larger. When open returns null or reading fails, the member
-  // is left out and Finish reports kErrorWorkFile.
-  void AddFile(const NewMember& member, std::function<FILE*()> open);
+  // is left out and Finish reports kErrorWorkFile; when keep is given, keep is copied raw in its
+  // place, so that a file that cannot be read now does not cost the copy an archive has of it.
+  void AddFile(const NewMember& member, std::function<FILE*()> open, StoredCopy keep = {});
 
   // A folder entry (-lhd-).
   void AddDirectory(const NewMember& member);
@@ -59,7 +66,8 @@ class ArchiveWriter {
   // kErrorCancelled when WriteProgress::Cancelled said so.
   [[nodiscard]] Result Finish();
 
-  // The files left out because they could not be read (their NewMember::path), after Finish.
+  // The files left out because they could not be read (their NewMember::path), after Finish;
+  // those added with a StoredCopy are among them.
   const std::vector<std::string>& skipped() const;
 
  private:

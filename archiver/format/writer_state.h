@@ -33,7 +33,7 @@ struct Entry {
   size_t index = 0;
   NewMember member;
   std::function<FILE*()> open;
-  FILE* from = nullptr;
+  FILE* from = nullptr;  // kRaw: the bytes to copy; kFile: its stored copy, if it has one
   uint64_t offset = 0, length = 0;
   size_t header_size = 0;  // of the final header, known in advance
 

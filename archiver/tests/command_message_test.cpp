@@ -18,9 +18,9 @@ TEST_F(CommandMessage, AFileThatChangesWhileItIsArchivedIsNamedSo) {
   ASSERT_TRUE(WriteText(src + "/stays.txt", "stays"));
   HookedFileSystem fs;
   int opens = 0;
-  // The first open checks that the file can be read; by the second, the writer's, it has grown.
+  // Listed at its first size, it has grown by the time the writer opens it.
   fs.open_hook = [&](const std::string& path, const char*) -> FILE* {
-    if (path == grows && ++opens == 2) {
+    if (path == grows && ++opens == 1) {
       FILE* f = std::fopen(grows.c_str(), "ab");
       std::fputs("more\n", f);
       std::fclose(f);

@@ -271,19 +271,76 @@ TEST_F(AddCommand, AFailedWriteLeavesTheOldArchiveByteForByte) {
   EXPECT_EQ(RunLine(AddLine(archive, src, "*.*")).code, 0);
 }
 
-TEST_F(AddCommand, AnUnreadableFileIsLeftOutAndTheRestIsArchived) {
-  MakeTree();
-  ASSERT_EQ(RunLine(AddLine(archive, src, "*.*")).code, 0);
-  ASSERT_TRUE(WriteText(src + "/a.txt", "new a"));
-  ASSERT_TRUE(WriteText(src + "/b.txt", "new b"));
-  HookedFileSystem fs;
-  fs.open_fails = [this](const std::string& path) { return path == src + "/b.txt"; };
-  Outcome o = RunLine(AddLine(archive, src, "*.*"), fs);
-  EXPECT_EQ(o.code, kErrorWorkFile) << o.output;
-  EXPECT_NE(o.output.find("b.txt"), std::string::npos);
-  ASSERT_EQ(RunLine(RestoreLine(archive, dst, true)).code, 0);
-  EXPECT_EQ(ReadText(dst + "/a.txt"), "new a");
-  EXPECT_EQ(ReadText(dst + "/b.txt"), SampleText(2, 300));  // the stored copy is kept
+// A file that cannot be read when its turn comes (another program holds it locked, or it changes
+// while it is read) is left out, and the archive keeps the copy it had of it.
+TEST_F(AddCommand, AFileThatCannotBeReadKeepsItsStoredCopy) {
+  struct Case {
+    const char* what;
+    bool archive_first;   // an archive of the tree exists before the run
+    const char* command;  // "a" or "u"
+    const char* pattern;
+    bool all_unreadable;  // every file fails, not only b.txt
+    bool grows;           // b.txt grows as it is opened instead of failing to open
+    const char* output;   // what the output says beyond the left-out file
+    bool archive_unchanged;
+  } cases[] = {
+      {"a, b.txt locked", true, "a", "*.*", false, false, "stored", false},
+      {"a, b.txt grows as it is read", true, "a", "*.*", false, true, "changed while", false},
+      {"u, the one newer file locked", true, "u", "*.*", false, false, "archive is unchanged",
+       true},
+      {"a, every file locked", true, "a", "*.txt", true, false, "archive is unchanged", true},
+      {"a, no archive yet, every file locked", false, "a", "*.txt", true, false,
+       "no archive was written", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(src);
+    std::filesystem::remove_all(dst);
+    std::filesystem::remove(archive);
+    MakeTree();
+    if (c.archive_first) {
+      ASSERT_EQ(RunLine(AddLine(archive, src, c.pattern)).code, 0);
+    }
+    std::string before = archive_bytes();
+    ASSERT_TRUE(WriteText(src + "/b.txt", "new b"));
+    SetMtime(src + "/b.txt", 1800000000);
+    if (std::string(c.command) == "a") {
+      ASSERT_TRUE(WriteText(src + "/a.txt", "new a"));
+    }
+    HookedFileSystem fs;
+    std::string b = src + "/b.txt";
+    if (c.grows) {
+      fs.open_hook = [b](const std::string& path, const char*) -> FILE* {
+        if (path == b)
+          WriteText(b, "new b, and more of it");
+        return nullptr;
+      };
+    } else {
+      bool all = c.all_unreadable;
+      fs.open_fails = [this, b, all](const std::string& path) {
+        return path == b || (all && path.rfind(src, 0) == 0);
+      };
+    }
+    std::string line = std::string(c.command) == "a" ? AddLine(archive, src, c.pattern)
+                                                     : UpdateLine(archive, src, c.pattern);
+    Outcome o = RunLine(line, fs);
+    EXPECT_EQ(o.code, kErrorWorkFile) << o.output;
+    EXPECT_NE(o.output.find(b), std::string::npos) << o.output;
+    EXPECT_NE(o.output.find(c.output), std::string::npos) << o.output;
+    EXPECT_TRUE(WorkFiles(store).empty());
+    if (!c.archive_first) {
+      EXPECT_FALSE(std::filesystem::exists(archive));
+      continue;
+    }
+    if (c.archive_unchanged) {
+      EXPECT_TRUE(archive_bytes() == before) << "the archive is not even rewritten";
+    }
+    ASSERT_EQ(RunLine(RestoreLine(archive, dst, true)).code, 0);
+    EXPECT_EQ(ReadText(dst + "/b.txt"), SampleText(2, 300));  // the stored copy
+    if (std::string(c.command) == "a" && !c.all_unreadable) {
+      EXPECT_EQ(ReadText(dst + "/a.txt"), "new a");
+    }
+  }
 }
 
 TEST_F(AddCommand, AProcessKilledWhileWritingLeavesTheOldArchive) {

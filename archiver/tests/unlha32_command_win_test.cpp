@@ -109,6 +109,26 @@ TEST_F(ArchiverCommandTest, UpdateTakesOnlyFilesNewerThanTheirStoredCopies) {
   EXPECT_EQ(ReadBytes(restore_ + L"\\新規.txt"), "added\r\n");
 }
 
+// A file that another program holds open without sharing is left out, with 0x8025, and the
+// archive keeps the copy it had of it; the other changed file goes in.
+TEST_F(ArchiverCommandTest, AFileHeldWithoutSharingKeepsItsStoredCopy) {
+  WriteSampleTree();
+  ASSERT_EQ(Backup("a", "*.*"), 0);
+  const std::wstring held = backup_ + L"\\ソース\\能力\\報告.txt";
+  ASSERT_TRUE(WriteBytes(held, "changed, but held\r\n"));
+  ASSERT_TRUE(WriteBytes(backup_ + L"\\表示.txt", "changed\r\n"));
+  HANDLE lock = CreateFileW(held.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  int result = Backup("a", "*.*");
+  CloseHandle(lock);
+  EXPECT_EQ(result, static_cast<int>(lzh::kErrorWorkFile));
+  ASSERT_EQ(Restore("-c1", restore_), 0);
+  EXPECT_EQ(ReadBytes(restore_ + L"\\ソース\\能力\\報告.txt"), SampleText(50000, 3));
+  EXPECT_EQ(ReadBytes(restore_ + L"\\表示.txt"), "changed\r\n");
+  EXPECT_EQ(ReadBytes(restore_ + L"\\ソース\\予定表.doc"), SampleText(200000, 2));
+}
+
 TEST_F(ArchiverCommandTest, ExtractOverwritesAlwaysWithC1AndOnlyOlderFilesWithD1) {
   ASSERT_TRUE(WriteBytes(backup_ + L"\\表示.txt", "stored A\r\n"));
   ASSERT_TRUE(WriteBytes(backup_ + L"\\能力.txt", "stored B\r\n"));

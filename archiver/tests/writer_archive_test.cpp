@@ -212,6 +212,59 @@ TEST_F(WriterArchive, UnreadableFileIsLeftOutCompletely) {
   }
 }
 
+// The same breakages with a stored copy given: the copy takes the file's place, byte for byte as
+// if it had been added raw, and the file is still reported as left out.
+TEST_F(WriterArchive, AFileThatCannotBeReadIsReplacedByItsStoredCopy) {
+  const std::vector<uint8_t> partial = test::Generate(2 << 20, 9, true);
+  const std::string broken_path = temp_ / "broken.txt";
+  ASSERT_TRUE(test::WriteBytes(broken_path, partial));
+  NewMember good;
+  good.path = "broken.txt";
+  good.size = partial.size();
+  const std::string old_path = temp_ / "old.lzh";
+  ASSERT_EQ(WriteArchive(old_path, Method::kLh5, 1,
+                         [&](ArchiveWriter& w) { w.AddFile(good, test::Opener(broken_path)); })
+                .result,
+            kOk);
+  FILE* old = std::fopen(old_path.c_str(), "rb");
+  ASSERT_NE(old, nullptr);
+  std::vector<ReadMember> old_members = ReadArchive(old_path);
+  ASSERT_EQ(old_members.size(), 1u);
+  const MemberHeader& h = old_members[0].header;
+  StoredCopy copy{old, h.header_offset, h.header_size + h.compressed_size};
+  for (size_t victim : {size_t{0}, size_t{11}, tree_.size()}) {
+    Written expected = WriteArchive(temp_ / "want.lzh", Method::kLh5, 1, [&](ArchiveWriter& w) {
+      test::AddTree(w, {tree_.begin(), tree_.begin() + victim}, source_);
+      w.AddRaw(copy.from, copy.offset, copy.length);
+      test::AddTree(w, {tree_.begin() + victim, tree_.end()}, source_);
+    });
+    ASSERT_EQ(expected.result, kOk);
+    for (Breakage breakage :
+         {Breakage::kOpenFails, Breakage::kShorter, Breakage::kLonger, Breakage::kReadError}) {
+      NewMember bad = good;
+      bad.size = breakage == Breakage::kLonger ? partial.size() - 1000 : 3 << 20;
+      std::function<FILE*()> open = test::Opener(broken_path);
+      if (breakage == Breakage::kOpenFails)
+        open = [] { return static_cast<FILE*>(nullptr); };
+      if (breakage == Breakage::kReadError)
+        open = [&] { return FailingSource(&partial); };
+      for (int threads : {1, 4}) {
+        SCOPED_TRACE(testing::Message() << "before member " << victim << ", breakage "
+                                        << static_cast<int>(breakage) << ", threads " << threads);
+        Written got = WriteArchive(temp_ / "got.lzh", Method::kLh5, threads, [&](ArchiveWriter& w) {
+          test::AddTree(w, {tree_.begin(), tree_.begin() + victim}, source_);
+          w.AddFile(bad, open, copy);
+          test::AddTree(w, {tree_.begin() + victim, tree_.end()}, source_);
+        });
+        EXPECT_EQ(got.result, kErrorWorkFile);
+        EXPECT_EQ(got.skipped, std::vector<std::string>{"broken.txt"});
+        EXPECT_TRUE(got.bytes == expected.bytes) << "the stored copy stands in the file's place";
+      }
+    }
+  }
+  std::fclose(old);
+}
+
 // A member that does not shrink is read a second time to be stored, from the same open file: an
 // open costs a call into the system (under Wine, into its one server).
 TEST_F(WriterArchive, AFileThatDoesNotShrinkIsOpenedOnce) {
