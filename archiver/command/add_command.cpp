@@ -41,10 +41,52 @@ struct Exclusions {
   }
 };
 
+// One folder's items, sorted by name; listed false when the folder could not be listed.
+struct Listing {
+  bool listed = false;
+  std::vector<FolderItem> items;
+};
+
+// The listings of a folder and, with recurse, of every folder below it, by path relative to the
+// base. The folders of one depth are listed on several threads: every listing waits for the
+// system (under Wine for its server), and one after the other they took most of the time before
+// the first file was packed.
+std::unordered_map<std::string, Listing> ListTree(FileSystem& fs, const std::string& base,
+                                                  const std::string& start, bool recurse,
+                                                  int threads) {
+  std::unordered_map<std::string, Listing> tree;
+  DecodePool pool(threads);
+  std::vector<std::string> depth{start};
+  while (!depth.empty()) {
+    std::vector<Listing> listed(depth.size());
+    for (size_t i = 0; i < depth.size(); ++i) {
+      pool.Submit(0, [&fs, &base, &depth, &listed, i]() {
+        const std::string& relative = depth[i];
+        Listing& l = listed[i];
+        l.listed = fs.ListFolder(relative.empty() ? base : JoinPath(fs, base, relative), l.items);
+        std::sort(l.items.begin(), l.items.end(),
+                  [](const FolderItem& x, const FolderItem& y) { return x.name < y.name; });
+      });
+    }
+    pool.Wait();
+    std::vector<std::string> deeper;
+    for (size_t i = 0; i < depth.size(); ++i) {
+      for (const FolderItem& item : listed[i].items) {
+        if (recurse && item.info.is_directory)
+          deeper.push_back(depth[i].empty() ? item.name : JoinPath(fs, depth[i], item.name));
+      }
+      tree[depth[i]] = std::move(listed[i]);
+    }
+    depth = std::move(deeper);
+  }
+  return tree;
+}
+
 struct Walk {
   FileSystem& fs;
   const ParsedCommand& cmd;
   const Exclusions& exclusions;
+  const std::unordered_map<std::string, Listing>& tree;
   std::vector<Candidate>& found;
   std::string& output;
   Result code = kOk;
@@ -53,15 +95,13 @@ struct Walk {
 void Collect(Walk& walk, const std::string& relative) {
   FileSystem& fs = walk.fs;
   std::string folder = relative.empty() ? walk.cmd.base : JoinPath(fs, walk.cmd.base, relative);
-  std::vector<FolderItem> items;
-  if (!fs.ListFolder(folder, items)) {
+  auto listing = walk.tree.find(relative);
+  if (listing == walk.tree.end() || !listing->second.listed) {
     AppendError(walk.output, folder, kErrorWorkFile);
     walk.code = kErrorWorkFile;
     return;
   }
-  std::sort(items.begin(), items.end(),
-            [](const FolderItem& x, const FolderItem& y) { return x.name < y.name; });
-  for (const FolderItem& item : items) {
+  for (const FolderItem& item : listing->second.items) {
     if (!item.info.is_directory && IsWorkFileName(item.name))
       continue;
     Candidate c;
@@ -519,15 +559,17 @@ Result RunAddCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOpti
   for (const std::string& path : cmd.exclusions)
     exclusions.keys.insert(NativePathKey(fs, path));
 
-  Walk walk{fs, cmd, exclusions, plan.found, output, kOk};
   // A pattern with a folder ("sub\*.txt") starts in that folder; a folder that is not there
   // matches nothing.
   FileInfo start;
   if (cmd.pattern_folder.empty() ||
       (fs.Stat(JoinPath(fs, cmd.base, cmd.pattern_folder), start) && start.is_directory)) {
+    std::unordered_map<std::string, Listing> tree =
+        ListTree(fs, cmd.base, cmd.pattern_folder, cmd.recursive, options.threads);
+    Walk walk{fs, cmd, exclusions, tree, plan.found, output, kOk};
     Collect(walk, cmd.pattern_folder);
+    code = walk.code;
   }
-  code = walk.code;
   Result plan_code = MakePlan(cmd, fs, plan, output);
   if (code == kOk)
     code = plan_code;

@@ -195,6 +195,7 @@ class HookedFileSystem : public FileSystem {
  public:
   std::function<FILE*(const std::string&, const char*)> open_hook;  // null result: fall through
   std::function<bool(const std::string&)> open_fails;
+  std::function<bool(const std::string&)> list_fails;  // true: the folder cannot be listed
   bool replace_fails = false;
   bool held_by_another = false;  // what HeldByAnother says of every path
   bool flush_fails = false;
@@ -205,6 +206,8 @@ class HookedFileSystem : public FileSystem {
   bool folds_case() const override { return fold_case; }
   bool IsSeparator(char c) const override { return base_.IsSeparator(c); }
   bool ListFolder(const std::string& folder, std::vector<FolderItem>& items) override {
+    if (list_fails && list_fails(folder))
+      return false;
     return base_.ListFolder(folder, items);
   }
   bool Stat(const std::string& path, FileInfo& info) override { return base_.Stat(path, info); }

@@ -2,6 +2,8 @@
 // at any point leaves the old archive exactly as it was.
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -269,6 +271,42 @@ TEST_F(AddCommand, AFailedWriteLeavesTheOldArchiveByteForByte) {
     EXPECT_TRUE(WorkFiles(store).empty()) << c.what;
   }
   EXPECT_EQ(RunLine(AddLine(archive, src, "*.*")).code, 0);
+}
+
+// The folders are listed on several threads, the members still go in the order of a walk by name,
+// and a folder that cannot be listed is named in the same place of the output.
+TEST_F(AddCommand, TheArchiveAndOutputDoNotDependOnTheThreadCount) {
+  MakeTree();
+  for (int i = 0; i < 12; ++i) {
+    std::string folder = src + "/f" + std::to_string(i % 4) + "/g" + std::to_string(i);
+    ASSERT_TRUE(WriteText(folder + "/deep/h/x.txt", SampleText(i, 200)));
+    ASSERT_TRUE(WriteText(folder + "/y.txt", SampleText(i + 20, 50)));
+  }
+  HookedFileSystem fs;
+  std::string unlisted = src + "/f2/g6";
+  fs.list_fails = [&](const std::string& folder) { return folder == unlisted; };
+  Outcome first;
+  std::string first_bytes;
+  for (int threads : {1, 2, 8}) {
+    SCOPED_TRACE(testing::Message() << threads << " threads");
+    std::filesystem::remove(archive);
+    Outcome o = RunLine(
+        "a -t" + std::to_string(threads) + " -d1r1 \"" + archive + "\" \"" + src + "\\\" *.*", fs);
+    EXPECT_EQ(o.code, kErrorWorkFile) << o.output;
+    EXPECT_NE(o.output.find(unlisted), std::string::npos) << o.output;
+    if (threads == 1) {
+      first = o;
+      first_bytes = archive_bytes();
+      std::vector<std::string> names;
+      for (const StoredMember& m : ReadMembers(archive))
+        names.push_back(m.Name());
+      EXPECT_TRUE(std::is_sorted(names.begin(), names.end())) << "a walk by name";
+      EXPECT_NE(std::find(names.begin(), names.end(), "f3/g7/deep/h/x.txt"), names.end());
+      continue;
+    }
+    EXPECT_EQ(o.output, first.output);
+    EXPECT_TRUE(archive_bytes() == first_bytes);
+  }
 }
 
 // A file that cannot be read when its turn comes (another program holds it locked, or it changes
