@@ -160,8 +160,11 @@ class WindowsFileSystemImpl : public lzh::FileSystem {
       pattern += '\\';
     }
     pattern += '*';
+    // The basic form leaves out the 8.3 names, which nothing here uses, and the large fetch reads
+    // a folder in fewer calls.
     WIN32_FIND_DATAW data;
-    HANDLE find = FindFirstFileW(WindowsPath(pattern).c_str(), &data);
+    HANDLE find = FindFirstFileExW(WindowsPath(pattern).c_str(), FindExInfoBasic, &data,
+                                   FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (find == INVALID_HANDLE_VALUE) {
       return GetLastError() == ERROR_FILE_NOT_FOUND;
     }
