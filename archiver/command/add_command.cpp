@@ -327,8 +327,7 @@ struct WriteCount {
 [[nodiscard]] Result WriteArchive(const ParsedCommand& cmd, FileSystem& fs,
                                   const CommandOptions& options, Plan& plan, WriteCount& count,
                                   std::string& output) {
-  size_t& stored = count.stored;
-  stored = plan.written;
+  count.stored = plan.written;
   count.members = plan.entries.size();
   TempArchive temp{fs, std::string(), nullptr, nullptr, nullptr, false, false};
   if (!plan.old.empty()) {
@@ -389,7 +388,7 @@ struct WriteCount {
       for (const PlanEntry& e : plan.entries) {
         if (e.step != Step::kRaw && skipped.count(plan.found[e.index].member.path) != 0) {
           ReportLeftOut(fs, plan.found[e.index], output);
-          --stored;
+          --count.stored;
           if (e.keep < 0)
             --count.members;
         }
@@ -398,7 +397,7 @@ struct WriteCount {
       AppendError(output, temp.path, code);
       return code;
     }
-    if (stored == 0) {
+    if (count.stored == 0) {
       // Every file was left out: an archive would hold nothing new, or nothing at all.
       output += plan.archive_exists ? "nothing to add; the archive is unchanged\n"
                                     : "nothing to add; no archive was written\n";

@@ -105,24 +105,29 @@ bool AppendComponent(const std::wstring& name, std::wstring& relative) {
   return true;
 }
 
-// A new file for reading and writing, only when nothing has its name yet (a link at the name
-// counts as taken); shared for reading alone, so nobody deletes or rewrites it while it is used.
-FILE* CreateNew(const std::string& path) {
-  HANDLE handle = CreateFileW(WindowsPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+// A stream over an open handle, which it then owns; null (the handle closed) when none can be made.
+FILE* StreamOf(HANDLE handle, int flags, const char* mode) {
   if (handle == INVALID_HANDLE_VALUE) {
     return nullptr;
   }
-  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), flags);
   if (fd < 0) {
     CloseHandle(handle);
     return nullptr;
   }
-  FILE* file = _fdopen(fd, "w+b");
+  FILE* file = _fdopen(fd, mode);
   if (file == nullptr) {
     _close(fd);
   }
   return file;
+}
+
+// A new file for reading and writing, only when nothing has its name yet (a link at the name
+// counts as taken); shared for reading alone, so nobody deletes or rewrites it while it is used.
+FILE* CreateNew(const std::string& path) {
+  return StreamOf(CreateFileW(WindowsPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
+                              FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr),
+                  _O_BINARY, "w+b");
 }
 
 // An existing file for reading, shared as _wfopen(path, L"rb") shares it, so that a program that
@@ -130,22 +135,10 @@ FILE* CreateNew(const std::string& path) {
 // stream lock while it waits for its server to open the file, so the threads of a backup opened
 // their files one at a time; the handle is opened here and given its stream afterwards.
 FILE* OpenForReading(const std::string& path) {
-  HANDLE handle =
+  return StreamOf(
       CreateFileW(WindowsPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (handle == INVALID_HANDLE_VALUE) {
-    return nullptr;
-  }
-  int fd = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY | _O_RDONLY);
-  if (fd < 0) {
-    CloseHandle(handle);
-    return nullptr;
-  }
-  FILE* file = _fdopen(fd, "rb");
-  if (file == nullptr) {
-    _close(fd);
-  }
-  return file;
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr),
+      _O_BINARY | _O_RDONLY, "rb");
 }
 
 class WindowsFileSystemImpl : public lzh::FileSystem {

@@ -176,6 +176,25 @@ FILE* FailingSource(const std::vector<uint8_t>* data) {
   return fopencookie(new Cookie{data, 0}, "rb", io);
 }
 
+// The file of the breakage tests as the writer is given it: listed at a size it will not have, or
+// with an opener that fails to open or to read.
+struct BrokenFile {
+  NewMember member;
+  std::function<FILE*()> open;
+};
+
+BrokenFile Broken(Breakage breakage, const std::string& path, const std::vector<uint8_t>* data) {
+  BrokenFile b;
+  b.member.path = "broken.txt";
+  b.member.size = breakage == Breakage::kLonger ? data->size() - 1000 : 3 << 20;
+  b.open = test::Opener(path);
+  if (breakage == Breakage::kOpenFails)
+    b.open = [] { return static_cast<FILE*>(nullptr); };
+  if (breakage == Breakage::kReadError)
+    b.open = [data] { return FailingSource(data); };
+  return b;
+}
+
 TEST_F(WriterArchive, UnreadableFileIsLeftOutCompletely) {
   const std::vector<uint8_t> partial = test::Generate(2 << 20, 9, true);
   const std::string broken_path = temp_ / "broken.txt";
@@ -186,14 +205,7 @@ TEST_F(WriterArchive, UnreadableFileIsLeftOutCompletely) {
   for (size_t victim : {size_t{0}, size_t{11}, tree_.size()}) {
     for (Breakage breakage :
          {Breakage::kOpenFails, Breakage::kShorter, Breakage::kLonger, Breakage::kReadError}) {
-      NewMember bad;
-      bad.path = "broken.txt";
-      bad.size = breakage == Breakage::kLonger ? partial.size() - 1000 : 3 << 20;
-      std::function<FILE*()> open = test::Opener(broken_path);
-      if (breakage == Breakage::kOpenFails)
-        open = [] { return static_cast<FILE*>(nullptr); };
-      if (breakage == Breakage::kReadError)
-        open = [&] { return FailingSource(&partial); };
+      BrokenFile bad = Broken(breakage, broken_path, &partial);
       for (int threads : {1, 4}) {
         SCOPED_TRACE(testing::Message() << "before member " << victim << ", breakage "
                                         << static_cast<int>(breakage) << ", threads " << threads);
@@ -201,7 +213,7 @@ TEST_F(WriterArchive, UnreadableFileIsLeftOutCompletely) {
           std::vector<TreeItem> before(tree_.begin(), tree_.begin() + victim);
           std::vector<TreeItem> after(tree_.begin() + victim, tree_.end());
           test::AddTree(w, before, source_);
-          w.AddFile(bad, open);
+          w.AddFile(bad.member, bad.open);
           test::AddTree(w, after, source_);
         });
         EXPECT_EQ(got.result, kErrorWorkFile);
@@ -241,19 +253,13 @@ TEST_F(WriterArchive, AFileThatCannotBeReadIsReplacedByItsStoredCopy) {
     ASSERT_EQ(expected.result, kOk);
     for (Breakage breakage :
          {Breakage::kOpenFails, Breakage::kShorter, Breakage::kLonger, Breakage::kReadError}) {
-      NewMember bad = good;
-      bad.size = breakage == Breakage::kLonger ? partial.size() - 1000 : 3 << 20;
-      std::function<FILE*()> open = test::Opener(broken_path);
-      if (breakage == Breakage::kOpenFails)
-        open = [] { return static_cast<FILE*>(nullptr); };
-      if (breakage == Breakage::kReadError)
-        open = [&] { return FailingSource(&partial); };
+      BrokenFile bad = Broken(breakage, broken_path, &partial);
       for (int threads : {1, 4}) {
         SCOPED_TRACE(testing::Message() << "before member " << victim << ", breakage "
                                         << static_cast<int>(breakage) << ", threads " << threads);
         Written got = WriteArchive(temp_ / "got.lzh", Method::kLh5, threads, [&](ArchiveWriter& w) {
           test::AddTree(w, {tree_.begin(), tree_.begin() + victim}, source_);
-          w.AddFile(bad, open, copy);
+          w.AddFile(bad.member, bad.open, copy);
           test::AddTree(w, {tree_.begin() + victim, tree_.end()}, source_);
         });
         EXPECT_EQ(got.result, kErrorWorkFile);
