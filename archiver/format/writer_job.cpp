@@ -1,5 +1,6 @@
 #include "archiver/format/writer_job.h"
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <vector>
@@ -74,26 +75,43 @@ FILE* OpenSource(const JobContext& job) {
   return (*job.open)();
 }
 
-// The member's file, opened once for both passes: under Wine every open and close is a call
-// into its server, which all threads share.
+// The member's data: the bytes read ahead, or its file, opened once for both passes (under Wine
+// every open and close is a call into its server, which all threads share).
 class Source {
  public:
   explicit Source(const JobContext& job) : job_(job) {}
-  // The file at its start; null when it cannot be opened. A stream that cannot seek is opened
+  // Back at the start; false when the file cannot be opened. A stream that cannot seek is opened
   // once more.
-  FILE* Rewound() {
+  bool Rewind() {
+    at_ = 0;
+    if (job_.read != nullptr)
+      return job_.read->opened;
     if (file_ && std::fseek(file_.get(), 0, SEEK_SET) == 0) {
       std::clearerr(file_.get());
-      return file_.get();
+      return true;
     }
     file_.reset();
     file_.reset(OpenSource(job_));
-    return file_.get();
+    return file_ != nullptr;
+  }
+  // Up to size bytes; 0 at the end and after an error.
+  size_t Read(uint8_t* to, size_t size) {
+    if (job_.read == nullptr)
+      return std::fread(to, 1, size, file_.get());
+    const std::vector<uint8_t>& bytes = job_.read->bytes;
+    size_t n = std::min(size, bytes.size() - at_);
+    std::copy_n(bytes.data() + at_, n, to);
+    at_ += n;
+    return n;
+  }
+  bool Failed() const {
+    return job_.read != nullptr ? job_.read->failed : std::ferror(file_.get()) != 0;
   }
 
  private:
   const JobContext& job_;
   FilePtr file_;
+  size_t at_ = 0;
 };
 
 // Reads the whole source through consume, computing the CRC. The file must have exactly the size
@@ -103,8 +121,7 @@ Pass ReadAll(const JobContext& job, Source& source, Reporter& reporter, uint16_t
              Consume consume) {
   if (job.stopped && job.stopped())
     return Pass::kStopped;  // not even opened: the write is over
-  FILE* file = source.Rewound();
-  if (file == nullptr)
+  if (!source.Rewind())
     return Pass::kSourceFailed;
   std::vector<uint8_t> buffer(kJobChunk);
   const uint64_t expected = job.member->size;
@@ -113,7 +130,7 @@ Pass ReadAll(const JobContext& job, Source& source, Reporter& reporter, uint16_t
   for (;;) {
     if (job.stopped && job.stopped())
       return Pass::kStopped;
-    size_t n = std::fread(buffer.data(), 1, buffer.size(), file);
+    size_t n = source.Read(buffer.data(), buffer.size());
     if (n == 0)
       break;
     total += n;
@@ -125,7 +142,7 @@ Pass ReadAll(const JobContext& job, Source& source, Reporter& reporter, uint16_t
     if (p != Pass::kDone)
       return p;
   }
-  if (std::ferror(file) || total != expected)
+  if (source.Failed() || total != expected)
     return Pass::kSourceFailed;
   return Pass::kDone;
 }
@@ -210,6 +227,23 @@ JobResult Run(const JobContext& job, JobOutput& out) {
 }
 
 }  // namespace
+
+bool ReadWholeFile(const std::function<FILE*()>& open, uint64_t size, FileBytes& into) {
+  try {
+    FilePtr file(open ? open() : nullptr);
+    into.opened = file != nullptr;
+    if (!file)
+      return true;
+    into.bytes.resize(static_cast<size_t>(size) + 1);
+    size_t n = std::fread(into.bytes.data(), 1, into.bytes.size(), file.get());
+    into.failed = std::ferror(file.get()) != 0;
+    into.bytes.resize(n);
+    return true;
+  } catch (...) {
+    into = FileBytes();
+    return false;
+  }
+}
 
 JobResult RunFileJob(const JobContext& job, JobOutput& out) {
   try {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "archiver/codec/lh_codec.h"
 #include "archiver/codec/method.h"
@@ -47,9 +48,27 @@ class JobOutput {
   virtual bool Restart() = 0;
 };
 
+// Files up to this size are read whole before their job runs, by the writer's reader threads;
+// bigger ones are streamed by the job itself.
+constexpr uint64_t kReadAheadFile = 1 << 20;
+
+// A small file read whole before its job runs, on another thread than the job's: opened false
+// when it could not be opened, failed when reading it failed. bytes holds what was read, at most
+// one byte more than the member's size, so that a file that grew is still told apart.
+struct FileBytes {
+  bool opened = false;
+  bool failed = false;
+  std::vector<uint8_t> bytes;
+};
+
+// Opens the file with open, reads it into into and closes it. Never throws: false when memory ran
+// out or open threw, and the job is then left to open the file itself.
+bool ReadWholeFile(const std::function<FILE*()>& open, uint64_t size, FileBytes& into);
+
 struct JobContext {
   const NewMember* member = nullptr;
   const std::function<FILE*()>* open = nullptr;
+  const FileBytes* read = nullptr;  // when set, the job reads these bytes and never calls open
   Method method = Method::kLh5;
   int encoder_threads = 0;  // for LhEncoder: 0 lets it choose, 1 keeps it on its thread
   WriteProgress* progress = nullptr;

@@ -101,10 +101,13 @@ void WorkerLoop(State& s) noexcept {
       s.cv.wait(lock);
       continue;
     }
+    JobContext job = ContextFor(s, *e, &encoder);
+    job.read = TakeReadAhead(s, *e, lock);
     lock.unlock();
     SpoolOutput out(s, *e);
-    JobResult r = RunFileJob(ContextFor(s, *e, &encoder), out);
+    JobResult r = RunFileJob(job, out);
     lock.lock();
+    ReleaseReadAhead(s, *e);
     if (r.status == JobStatus::kDone) {
       e->result = r;
       e->status = JobStatus::kDone;
@@ -131,6 +134,8 @@ void StartWorkers(State& s, int threads) {
       break;  // no more threads: work with the ones there are
     }
   }
+  if (!s.workers.empty())
+    StartReaders(s, threads);
 }
 
 void StopWorkers(State& s) {
@@ -142,6 +147,9 @@ void StopWorkers(State& s) {
   for (std::thread& t : s.workers)
     t.join();
   s.workers.clear();
+  for (std::thread& t : s.readers)
+    t.join();
+  s.readers.clear();
 }
 
 }  // namespace lzh::writer

@@ -6,6 +6,8 @@
 // A file member is claimed by one worker, which compresses it into its Entry's spool of chunks;
 // the writing thread walks the entries in order and drains the spool of the one at the head into
 // the archive. Without workers (one thread) the writing thread compresses at the head itself.
+// Reader threads read small files whole ahead of the workers (writer_read_ahead.cpp), so that a
+// worker waiting for a slow open does not leave its core idle.
 
 #include <algorithm>
 #include <cstdio>
@@ -28,6 +30,9 @@ namespace lzh::writer {
 
 enum class Kind { kFile, kDirectory, kRaw };
 
+// Where a file member's bytes come from: kOwn, the worker opens the file itself.
+enum class ReadAhead { kNone, kReading, kRead, kOwn };
+
 struct Entry {
   Kind kind = Kind::kFile;
   size_t index = 0;
@@ -43,6 +48,9 @@ struct Entry {
   size_t queued = 0;
   unsigned generation = 0;  // bumped when the spooled data is thrown away for -lh0-
   JobResult result;
+  ReadAhead ahead = ReadAhead::kNone;
+  uint64_t reserved = 0;  // of WriterState::read_ahead, while bytes are held for the worker
+  FileBytes bytes;        // when kRead
 };
 
 // Everything the writer shares between its threads.
@@ -61,6 +69,8 @@ struct WriterState {
   CondVar cv;
   std::vector<std::unique_ptr<Entry>> entries;
   size_t next_claim = 0;    // entries before it are taken or are no files
+  size_t next_read = 0;     // entries before it are read ahead, taken, or are no files to read
+  uint64_t read_ahead = 0;  // bytes held or being read for files that no worker has finished
   size_t head = 0;          // the entry the writer is at
   bool writing = false;     // Finish runs, so head means something
   bool closing = false;     // no more members will come
@@ -68,6 +78,7 @@ struct WriterState {
   size_t total_queued = 0;  // in all the spools, the head's included
   Result error = kOk;
   std::vector<std::thread> workers;  // started and joined by the caller's thread alone
+  std::vector<std::thread> readers;  // as well
 
   // Used only by the writing thread.
   uint64_t pos = 0;   // where the next byte of the archive goes
@@ -136,8 +147,17 @@ inline JobContext ContextFor(State& s, const Entry& e, std::unique_ptr<LhEncoder
 }
 
 // The worker threads (writer_spool.cpp). StartWorkers starts none for one thread, and as many as
-// it can otherwise; StopWorkers lets them finish what they hold and joins them.
+// it can otherwise, with their readers; StopWorkers lets them finish what they hold and joins
+// them and the readers.
 void StartWorkers(State& s, int threads);
 void StopWorkers(State& s);
+
+// The reader threads (writer_read_ahead.cpp), started only beside workers. A worker that claims
+// a file calls TakeReadAhead and, when the job has ended, ReleaseReadAhead.
+void StartReaders(State& s, int threads);
+// With the lock held: the bytes read ahead for e, waiting for a reader still at it; null when the
+// worker is to open the file itself.
+const FileBytes* TakeReadAhead(State& s, Entry& e, std::unique_lock<Mutex>& lock);
+void ReleaseReadAhead(State& s, Entry& e);
 
 }  // namespace lzh::writer

@@ -11,6 +11,7 @@
 #include "archiver/format/archive_reader.h"
 #include "archiver/format/archive_writer.h"
 #include "archiver/format/result.h"
+#include "archiver/format/writer_job.h"
 #include "archiver/tests/writer_test_tree.h"
 
 namespace lzh {
@@ -126,6 +127,33 @@ TEST_F(WriterArchive, SmallFilesBehindABigHeadComeOutTheSame) {
   EXPECT_TRUE(back[400].data == tree[400].data);
 }
 
+TEST_F(WriterArchive, MoreThanTheReadAheadHoldsComesOutTheSame) {
+  // Far more than the readers may hold at once, at the largest size they read and just above it
+  // (which the workers stream themselves).
+  std::vector<TreeItem> tree;
+  for (int i = 0; i < 24; ++i)
+    tree.push_back({"f" + std::to_string(i) + ".bin", false,
+                    test::Generate(kReadAheadFile + i % 2, i, i % 3 == 0)});
+  std::string root = temp_ / "wide";
+  ASSERT_TRUE(test::Materialize(tree, root));
+  for (Method method : {Method::kLh0, Method::kLh5}) {
+    SCOPED_TRACE(MethodId(method));
+    auto write = [&](int threads) {
+      return WriteArchive(temp_ / "wide.lzh", method, threads,
+                          [&](ArchiveWriter& w) { test::AddTree(w, tree, root); });
+    };
+    Written one = write(1);
+    ASSERT_EQ(one.result, kOk);
+    Written many = write(6);
+    ASSERT_EQ(many.result, kOk);
+    EXPECT_TRUE(many.bytes == one.bytes);
+  }
+  std::vector<ReadMember> back = ReadArchive(temp_ / "wide.lzh");
+  ASSERT_EQ(back.size(), tree.size());
+  for (size_t i = 0; i < tree.size(); ++i)
+    EXPECT_TRUE(back[i].data == tree[i].data) << tree[i].local;
+}
+
 TEST_F(WriterArchive, MembersComeBackInOrderWithTheirData) {
   Written w = WriteTree(Method::kLh5, 4);
   ASSERT_EQ(w.result, kOk);
@@ -176,6 +204,10 @@ FILE* FailingSource(const std::vector<uint8_t>* data) {
   return fopencookie(new Cookie{data, 0}, "rb", io);
 }
 
+// The sizes of the broken file: one small enough to be read whole ahead of its job, one that its
+// job streams.
+constexpr size_t kBrokenSizes[] = {kReadAheadFile / 4, size_t{2} << 20};
+
 // The file of the breakage tests as the writer is given it: listed at a size it will not have, or
 // with an opener that fails to open or to read.
 struct BrokenFile {
@@ -186,7 +218,11 @@ struct BrokenFile {
 BrokenFile Broken(Breakage breakage, const std::string& path, const std::vector<uint8_t>* data) {
   BrokenFile b;
   b.member.path = "broken.txt";
-  b.member.size = breakage == Breakage::kLonger ? data->size() - 1000 : 3 << 20;
+  b.member.size = data->size();
+  if (breakage == Breakage::kShorter)
+    b.member.size += 1000;
+  if (breakage == Breakage::kLonger)
+    b.member.size -= 1000;
   b.open = test::Opener(path);
   if (breakage == Breakage::kOpenFails)
     b.open = [] { return static_cast<FILE*>(nullptr); };
@@ -196,29 +232,33 @@ BrokenFile Broken(Breakage breakage, const std::string& path, const std::vector<
 }
 
 TEST_F(WriterArchive, UnreadableFileIsLeftOutCompletely) {
-  const std::vector<uint8_t> partial = test::Generate(2 << 20, 9, true);
-  const std::string broken_path = temp_ / "broken.txt";
-  ASSERT_TRUE(test::WriteBytes(broken_path, partial));
   Written expected = WriteTree(Method::kLh5, 1);
   ASSERT_EQ(expected.result, kOk);
-  // First (streamed straight into the archive), in the middle and last.
-  for (size_t victim : {size_t{0}, size_t{11}, tree_.size()}) {
-    for (Breakage breakage :
-         {Breakage::kOpenFails, Breakage::kShorter, Breakage::kLonger, Breakage::kReadError}) {
-      BrokenFile bad = Broken(breakage, broken_path, &partial);
-      for (int threads : {1, 4}) {
-        SCOPED_TRACE(testing::Message() << "before member " << victim << ", breakage "
-                                        << static_cast<int>(breakage) << ", threads " << threads);
-        Written got = WriteArchive(temp_ / "got.lzh", Method::kLh5, threads, [&](ArchiveWriter& w) {
-          std::vector<TreeItem> before(tree_.begin(), tree_.begin() + victim);
-          std::vector<TreeItem> after(tree_.begin() + victim, tree_.end());
-          test::AddTree(w, before, source_);
-          w.AddFile(bad.member, bad.open);
-          test::AddTree(w, after, source_);
-        });
-        EXPECT_EQ(got.result, kErrorWorkFile);
-        EXPECT_EQ(got.skipped, std::vector<std::string>{"broken.txt"});
-        EXPECT_TRUE(got.bytes == expected.bytes) << "nothing of the left-out file remains";
+  for (size_t size : kBrokenSizes) {
+    const std::vector<uint8_t> partial = test::Generate(size, 9, true);
+    const std::string broken_path = temp_ / "broken.txt";
+    ASSERT_TRUE(test::WriteBytes(broken_path, partial));
+    // First (streamed straight into the archive), in the middle and last.
+    for (size_t victim : {size_t{0}, size_t{11}, tree_.size()}) {
+      for (Breakage breakage :
+           {Breakage::kOpenFails, Breakage::kShorter, Breakage::kLonger, Breakage::kReadError}) {
+        BrokenFile bad = Broken(breakage, broken_path, &partial);
+        for (int threads : {1, 4}) {
+          SCOPED_TRACE(testing::Message()
+                       << size << " bytes, before member " << victim << ", breakage "
+                       << static_cast<int>(breakage) << ", threads " << threads);
+          Written got =
+              WriteArchive(temp_ / "got.lzh", Method::kLh5, threads, [&](ArchiveWriter& w) {
+                std::vector<TreeItem> before(tree_.begin(), tree_.begin() + victim);
+                std::vector<TreeItem> after(tree_.begin() + victim, tree_.end());
+                test::AddTree(w, before, source_);
+                w.AddFile(bad.member, bad.open);
+                test::AddTree(w, after, source_);
+              });
+          EXPECT_EQ(got.result, kErrorWorkFile);
+          EXPECT_EQ(got.skipped, std::vector<std::string>{"broken.txt"});
+          EXPECT_TRUE(got.bytes == expected.bytes) << "nothing of the left-out file remains";
+        }
       }
     }
   }
@@ -274,27 +314,29 @@ TEST_F(WriterArchive, AFileThatCannotBeReadIsReplacedByItsStoredCopy) {
 // A member that does not shrink is read a second time to be stored, from the same open file: an
 // open costs a call into the system (under Wine, into its one server).
 TEST_F(WriterArchive, AFileThatDoesNotShrinkIsOpenedOnce) {
-  const std::vector<uint8_t> noise = test::Generate(3 << 20, 5, false);
-  const std::string path = temp_ / "noise.bin";
-  ASSERT_TRUE(test::WriteBytes(path, noise));
-  for (int threads : {1, 4}) {
-    SCOPED_TRACE(threads);
-    std::atomic<int> opens{0};
-    NewMember member;
-    member.path = "noise.bin";
-    member.size = noise.size();
-    Written w = WriteArchive(temp_ / "noise.lzh", Method::kLh5, threads, [&](ArchiveWriter& a) {
-      a.AddFile(member, [&] {
-        ++opens;
-        return test::Opener(path)();
+  for (size_t size : kBrokenSizes) {
+    const std::vector<uint8_t> noise = test::Generate(size, 5, false);
+    const std::string path = temp_ / "noise.bin";
+    ASSERT_TRUE(test::WriteBytes(path, noise));
+    for (int threads : {1, 4}) {
+      SCOPED_TRACE(testing::Message() << size << " bytes, threads " << threads);
+      std::atomic<int> opens{0};
+      NewMember member;
+      member.path = "noise.bin";
+      member.size = noise.size();
+      Written w = WriteArchive(temp_ / "noise.lzh", Method::kLh5, threads, [&](ArchiveWriter& a) {
+        a.AddFile(member, [&] {
+          ++opens;
+          return test::Opener(path)();
+        });
       });
-    });
-    ASSERT_EQ(w.result, kOk);
-    EXPECT_EQ(opens.load(), 1);
-    std::vector<ReadMember> back = ReadArchive(temp_ / "noise.lzh");
-    ASSERT_EQ(back.size(), 1u);
-    EXPECT_EQ(back[0].header.method, Method::kLh0);
-    EXPECT_TRUE(back[0].data == noise);
+      ASSERT_EQ(w.result, kOk);
+      EXPECT_EQ(opens.load(), 1);
+      std::vector<ReadMember> back = ReadArchive(temp_ / "noise.lzh");
+      ASSERT_EQ(back.size(), 1u);
+      EXPECT_EQ(back[0].header.method, Method::kLh0);
+      EXPECT_TRUE(back[0].data == noise);
+    }
   }
 }
 
