@@ -358,7 +358,7 @@ struct WriteCount {
   }
   Result code = kOk;
   {
-    ArchiveWriter writer(temp.file, cmd.method, options.threads, bridge.get());
+    ArchiveWriter writer(temp.file, cmd.method, options.threads, bridge.get(), options.read_ahead);
     for (const PlanEntry& e : plan.entries) {
       if (e.step == Step::kRaw) {
         const MemberHeader& m = plan.old[e.index];

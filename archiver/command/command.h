@@ -50,6 +50,9 @@ constexpr Method kDefaultMethod = Method::kLh7;
 struct CommandOptions {
   int threads = 0;                      // 0: one per core
   CommandProgress* progress = nullptr;  // may be null
+  // An add reads small files ahead of compressing them (see ArchiveWriter): for systems where
+  // opening a file is slow.
+  bool read_ahead = false;
   // When set, a listing hands its output over in pieces of about kOutputPiece bytes as it reads
   // the members, so that it never has to be in memory whole; what is left at the end stays in
   // the output string as usual.

@@ -322,6 +322,7 @@ namespace {
     CommandOptions effective;
     effective.threads = cmd.threads >= 0 ? cmd.threads : options.threads;
     effective.progress = options.progress;
+    effective.read_ahead = options.read_ahead;
     effective.on_output = options.on_output;
     switch (cmd.command) {
       case 'a':

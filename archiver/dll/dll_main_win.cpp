@@ -40,6 +40,9 @@ lzh::Result RunJob(Job& job) noexcept {
   try {
     lzh::CommandOptions options;
     options.progress = &job.progress;
+    // Every open and close of a file waits for the system (under Wine for its one server): read
+    // small files ahead, so that the compressing threads do not wait for them.
+    options.read_ahead = true;
     lzh::Result result = lzh::RunCommand(job.command, WindowsFileSystem(), options, job.output);
     // The program reads 1 to 4 as its own results: nothing but 0 and 0x8000 upwards may leave.
     return result != lzh::kOk && result < 0x8000 ? lzh::kErrorCommand : result;

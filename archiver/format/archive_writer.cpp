@@ -251,7 +251,8 @@ void WriteEntry(State& s, Entry& e) {
 
 struct ArchiveWriter::State : writer::WriterState {};
 
-ArchiveWriter::ArchiveWriter(FILE* out, Method method, int threads, WriteProgress* progress) {
+ArchiveWriter::ArchiveWriter(FILE* out, Method method, int threads, WriteProgress* progress,
+                             bool read_ahead) {
   try {
     state_ = std::make_unique<State>();
   } catch (...) {
@@ -262,6 +263,7 @@ ArchiveWriter::ArchiveWriter(FILE* out, Method method, int threads, WriteProgres
   // A big file may use the encoder's own pool, as wide as the caller asked the writer to be.
   state_->encoder_threads = threads > 0 ? threads : 0;
   state_->progress = progress;
+  state_->read_ahead = read_ahead;
   state_->pos = state_->high = TellFile(out);
   StartWorkers(*state_, threads);
 }

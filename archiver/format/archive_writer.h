@@ -45,7 +45,11 @@ struct StoredCopy {
 class ArchiveWriter {
  public:
   // out is opened for binary reading and writing ("wb+"), empty. threads 0 means one per core.
-  ArchiveWriter(FILE* out, Method method, int threads = 0, WriteProgress* progress = nullptr);
+  // With read_ahead, reader threads beside the workers read small files whole before a worker
+  // takes them: that pays where opening a file is slow (on Windows, and most of all under Wine,
+  // where every open and close waits for its server), and costs time where it is fast.
+  ArchiveWriter(FILE* out, Method method, int threads = 0, WriteProgress* progress = nullptr,
+                bool read_ahead = false);
   ~ArchiveWriter();
 
   // A file member whose data is read from the FILE* that open returns (binary mode). open runs on

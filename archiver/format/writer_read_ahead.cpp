@@ -33,12 +33,12 @@ Entry* ClaimReadLocked(State& s) {
       continue;
     }
     // Always room for one: a file the budget cannot hold is still read.
-    if (s.read_ahead != 0 && s.read_ahead + e->member.size > kReadAheadBudget)
+    if (s.read_ahead_bytes != 0 && s.read_ahead_bytes + e->member.size > kReadAheadBudget)
       return nullptr;
     ++s.next_read;
     e->ahead = ReadAhead::kReading;
     e->reserved = e->member.size;
-    s.read_ahead += e->reserved;
+    s.read_ahead_bytes += e->reserved;
     return e;
   }
   return nullptr;
@@ -87,7 +87,7 @@ const FileBytes* TakeReadAhead(State& s, Entry& e, std::unique_lock<Mutex>& lock
 }
 
 void ReleaseReadAhead(State& s, Entry& e) {
-  s.read_ahead -= e.reserved;
+  s.read_ahead_bytes -= e.reserved;
   e.reserved = 0;
   e.bytes = FileBytes();
 }

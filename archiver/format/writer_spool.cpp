@@ -134,7 +134,7 @@ void StartWorkers(State& s, int threads) {
       break;  // no more threads: work with the ones there are
     }
   }
-  if (!s.workers.empty())
+  if (s.read_ahead && !s.workers.empty())
     StartReaders(s, threads);
 }
 

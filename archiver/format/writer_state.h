@@ -6,8 +6,8 @@
 // A file member is claimed by one worker, which compresses it into its Entry's spool of chunks;
 // the writing thread walks the entries in order and drains the spool of the one at the head into
 // the archive. Without workers (one thread) the writing thread compresses at the head itself.
-// Reader threads read small files whole ahead of the workers (writer_read_ahead.cpp), so that a
-// worker waiting for a slow open does not leave its core idle.
+// Reader threads, when asked for, read small files whole ahead of the workers
+// (writer_read_ahead.cpp), so that a worker waiting for a slow open does not leave its core idle.
 
 #include <algorithm>
 #include <cstdio>
@@ -49,7 +49,7 @@ struct Entry {
   unsigned generation = 0;  // bumped when the spooled data is thrown away for -lh0-
   JobResult result;
   ReadAhead ahead = ReadAhead::kNone;
-  uint64_t reserved = 0;  // of WriterState::read_ahead, while bytes are held for the worker
+  uint64_t reserved = 0;  // of WriterState::read_ahead_bytes, while bytes are held for the worker
   FileBytes bytes;        // when kRead
 };
 
@@ -59,6 +59,7 @@ struct WriterState {
   Method method = Method::kLh5;
   int encoder_threads = 0;
   WriteProgress* progress = nullptr;
+  bool read_ahead = false;  // with reader threads, when there are workers
 
   // The thread protocol. mutex guards the fields from entries to error below, and the file
   // members' fields of every Entry (status, chunks, queued, generation, result): that is all the
@@ -68,14 +69,14 @@ struct WriterState {
   Mutex mutex;
   CondVar cv;
   std::vector<std::unique_ptr<Entry>> entries;
-  size_t next_claim = 0;    // entries before it are taken or are no files
-  size_t next_read = 0;     // entries before it are read ahead, taken, or are no files to read
-  uint64_t read_ahead = 0;  // bytes held or being read for files that no worker has finished
-  size_t head = 0;          // the entry the writer is at
-  bool writing = false;     // Finish runs, so head means something
-  bool closing = false;     // no more members will come
-  bool stop = false;        // a fatal error: everybody stops
-  size_t total_queued = 0;  // in all the spools, the head's included
+  size_t next_claim = 0;  // entries before it are taken or are no files
+  size_t next_read = 0;   // entries before it are read ahead, taken, or are no files to read
+  uint64_t read_ahead_bytes = 0;  // held or being read for files that no worker has finished
+  size_t head = 0;                // the entry the writer is at
+  bool writing = false;           // Finish runs, so head means something
+  bool closing = false;           // no more members will come
+  bool stop = false;              // a fatal error: everybody stops
+  size_t total_queued = 0;        // in all the spools, the head's included
   Result error = kOk;
   std::vector<std::thread> workers;  // started and joined by the caller's thread alone
   std::vector<std::thread> readers;  // as well
@@ -147,8 +148,8 @@ inline JobContext ContextFor(State& s, const Entry& e, std::unique_ptr<LhEncoder
 }
 
 // The worker threads (writer_spool.cpp). StartWorkers starts none for one thread, and as many as
-// it can otherwise, with their readers; StopWorkers lets them finish what they hold and joins
-// them and the readers.
+// it can otherwise, and their readers with read_ahead; StopWorkers lets them finish what they hold
+// and joins them and the readers.
 void StartWorkers(State& s, int threads);
 void StopWorkers(State& s);
 

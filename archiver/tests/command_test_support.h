@@ -127,10 +127,12 @@ struct Outcome {
   std::string output;
 };
 
-inline Outcome RunLine(const std::string& line, FileSystem& fs = NativeFileSystem()) {
+inline Outcome RunLine(const std::string& line, FileSystem& fs = NativeFileSystem(),
+                       bool read_ahead = false) {
   Outcome o;
   CommandOptions options;
   options.threads = 2;
+  options.read_ahead = read_ahead;
   o.code = RunCommand(line, fs, options, o.output);
   return o;
 }

@@ -330,55 +330,57 @@ TEST_F(AddCommand, AFileThatCannotBeReadKeepsItsStoredCopy) {
       {"a, no archive yet, every file locked", false, "a", "*.txt", true, false,
        "no archive was written", false},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    std::filesystem::remove_all(src);
-    std::filesystem::remove_all(dst);
-    std::filesystem::remove(archive);
-    MakeTree();
-    if (c.archive_first) {
-      ASSERT_EQ(RunLine(AddLine(archive, src, c.pattern)).code, 0);
+  // Read by the worker itself, and read ahead by a reader thread (as the DLL does).
+  for (bool read_ahead : {false, true})
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << c.what << (read_ahead ? ", read ahead" : ""));
+      std::filesystem::remove_all(src);
+      std::filesystem::remove_all(dst);
+      std::filesystem::remove(archive);
+      MakeTree();
+      if (c.archive_first) {
+        ASSERT_EQ(RunLine(AddLine(archive, src, c.pattern)).code, 0);
+      }
+      std::string before = archive_bytes();
+      ASSERT_TRUE(WriteText(src + "/b.txt", "new b"));
+      SetMtime(src + "/b.txt", 1800000000);
+      if (std::string(c.command) == "a") {
+        ASSERT_TRUE(WriteText(src + "/a.txt", "new a"));
+      }
+      HookedFileSystem fs;
+      std::string b = src + "/b.txt";
+      if (c.grows) {
+        fs.open_hook = [b](const std::string& path, const char*) -> FILE* {
+          if (path == b)
+            WriteText(b, "new b, and more of it");
+          return nullptr;
+        };
+      } else {
+        bool all = c.all_unreadable;
+        fs.open_fails = [this, b, all](const std::string& path) {
+          return path == b || (all && path.rfind(src, 0) == 0);
+        };
+      }
+      std::string line = std::string(c.command) == "a" ? AddLine(archive, src, c.pattern)
+                                                       : UpdateLine(archive, src, c.pattern);
+      Outcome o = RunLine(line, fs, read_ahead);
+      EXPECT_EQ(o.code, kErrorWorkFile) << o.output;
+      EXPECT_NE(o.output.find(b), std::string::npos) << o.output;
+      EXPECT_NE(o.output.find(c.output), std::string::npos) << o.output;
+      EXPECT_TRUE(WorkFiles(store).empty());
+      if (!c.archive_first) {
+        EXPECT_FALSE(std::filesystem::exists(archive));
+        continue;
+      }
+      if (c.archive_unchanged) {
+        EXPECT_TRUE(archive_bytes() == before) << "the archive is not even rewritten";
+      }
+      ASSERT_EQ(RunLine(RestoreLine(archive, dst, true)).code, 0);
+      EXPECT_EQ(ReadText(dst + "/b.txt"), SampleText(2, 300));  // the stored copy
+      if (std::string(c.command) == "a" && !c.all_unreadable) {
+        EXPECT_EQ(ReadText(dst + "/a.txt"), "new a");
+      }
     }
-    std::string before = archive_bytes();
-    ASSERT_TRUE(WriteText(src + "/b.txt", "new b"));
-    SetMtime(src + "/b.txt", 1800000000);
-    if (std::string(c.command) == "a") {
-      ASSERT_TRUE(WriteText(src + "/a.txt", "new a"));
-    }
-    HookedFileSystem fs;
-    std::string b = src + "/b.txt";
-    if (c.grows) {
-      fs.open_hook = [b](const std::string& path, const char*) -> FILE* {
-        if (path == b)
-          WriteText(b, "new b, and more of it");
-        return nullptr;
-      };
-    } else {
-      bool all = c.all_unreadable;
-      fs.open_fails = [this, b, all](const std::string& path) {
-        return path == b || (all && path.rfind(src, 0) == 0);
-      };
-    }
-    std::string line = std::string(c.command) == "a" ? AddLine(archive, src, c.pattern)
-                                                     : UpdateLine(archive, src, c.pattern);
-    Outcome o = RunLine(line, fs);
-    EXPECT_EQ(o.code, kErrorWorkFile) << o.output;
-    EXPECT_NE(o.output.find(b), std::string::npos) << o.output;
-    EXPECT_NE(o.output.find(c.output), std::string::npos) << o.output;
-    EXPECT_TRUE(WorkFiles(store).empty());
-    if (!c.archive_first) {
-      EXPECT_FALSE(std::filesystem::exists(archive));
-      continue;
-    }
-    if (c.archive_unchanged) {
-      EXPECT_TRUE(archive_bytes() == before) << "the archive is not even rewritten";
-    }
-    ASSERT_EQ(RunLine(RestoreLine(archive, dst, true)).code, 0);
-    EXPECT_EQ(ReadText(dst + "/b.txt"), SampleText(2, 300));  // the stored copy
-    if (std::string(c.command) == "a" && !c.all_unreadable) {
-      EXPECT_EQ(ReadText(dst + "/a.txt"), "new a");
-    }
-  }
 }
 
 TEST_F(AddCommand, AProcessKilledWhileWritingLeavesTheOldArchive) {

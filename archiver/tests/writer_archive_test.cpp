@@ -25,16 +25,18 @@ struct Written {
   std::vector<uint8_t> bytes;
 };
 
-// Runs a writer on a fresh archive file; add puts the members in.
+// Runs a writer on a fresh archive file; add puts the members in. Its workers have reader threads
+// unless read_ahead is false, so files up to kReadAheadFile are read by a reader and bigger ones
+// by their worker.
 template <typename Add>
 Written WriteArchive(const std::string& archive, Method method, int threads, Add add,
-                     WriteProgress* progress = nullptr) {
+                     WriteProgress* progress = nullptr, bool read_ahead = true) {
   Written w;
   FILE* out = std::fopen(archive.c_str(), "wb+");
   if (!out)
     return w;
   {
-    ArchiveWriter writer(out, method, threads, progress);
+    ArchiveWriter writer(out, method, threads, progress, read_ahead);
     add(writer);
     w.result = writer.Finish();
     w.skipped = writer.skipped();
@@ -77,10 +79,11 @@ class WriterArchive : public ::testing::Test {
     source_ = temp_ / "src";
     ASSERT_TRUE(test::Materialize(tree_, source_));
   }
-  Written WriteTree(Method method, int threads, WriteProgress* progress = nullptr) {
+  Written WriteTree(Method method, int threads, WriteProgress* progress = nullptr,
+                    bool read_ahead = true) {
     return WriteArchive(
         temp_ / "tree.lzh", method, threads,
-        [&](ArchiveWriter& w) { test::AddTree(w, tree_, source_); }, progress);
+        [&](ArchiveWriter& w) { test::AddTree(w, tree_, source_); }, progress, read_ahead);
   }
 
   test::TempFolder temp_;
@@ -94,9 +97,11 @@ TEST_F(WriterArchive, SameBytesWhateverTheThreadCount) {
     Written one = WriteTree(method, 1);
     ASSERT_EQ(one.result, kOk);
     for (int threads : {2, 4, 0}) {
-      Written many = WriteTree(method, threads);
-      ASSERT_EQ(many.result, kOk);
-      EXPECT_TRUE(many.bytes == one.bytes) << threads << " threads";
+      for (bool read_ahead : {false, true}) {
+        Written many = WriteTree(method, threads, nullptr, read_ahead);
+        ASSERT_EQ(many.result, kOk);
+        EXPECT_TRUE(many.bytes == one.bytes) << threads << " threads, read ahead " << read_ahead;
+      }
     }
   }
 }
