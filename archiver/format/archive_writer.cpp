@@ -31,6 +31,7 @@ namespace lzh {
 using writer::ContextFor;
 using writer::Entry;
 using writer::Kind;
+using writer::OnSmallFileAdded;
 using writer::StartWorkers;
 using writer::State;
 using writer::StopWorkers;
@@ -280,13 +281,15 @@ ArchiveWriter::~ArchiveWriter() {
 
 namespace {
 
-void AddEntry(State& s, std::unique_ptr<Entry> e) {
+// False when no more members are taken.
+bool AddEntry(State& s, std::unique_ptr<Entry> e) {
   std::lock_guard<Mutex> lock(s.mutex);
   if (s.closing)
-    return;
+    return false;
   e->index = s.entries.size();
   s.entries.push_back(std::move(e));
   s.cv.notify_all();
+  return true;
 }
 
 }  // namespace
@@ -308,7 +311,9 @@ void ArchiveWriter::AddFile(const NewMember& member, std::function<FILE*()> open
       e->status = JobStatus::kFailed;
       e->result.error = kErrorPathTooLong;
     }
-    AddEntry(*state_, std::move(e));
+    bool small = e->status == JobStatus::kPending && e->member.size <= kReadAheadFile;
+    if (AddEntry(*state_, std::move(e)) && small)
+      OnSmallFileAdded(*state_);
   } catch (...) {
     state_->SetError(kErrorMemory, true);
   }

@@ -66,16 +66,22 @@ void ReaderLoop(State& s) noexcept {
 
 }  // namespace
 
-void StartReaders(State& s, int threads) {
+void PlanReaders(State& s, int threads) {
   // Half as many as workers: under Wine, with more the readers only wait longer for each other at
   // its server's lock, and with fewer the workers wait for them.
-  int readers = (ThreadCount(threads) + 1) / 2;
-  for (int i = 0; i < readers; ++i) {
-    try {
-      s.readers.emplace_back(ReaderLoop, std::ref(s));
-    } catch (...) {
-      break;  // the workers open what no reader takes
-    }
+  s.readers_wanted = static_cast<size_t>((ThreadCount(threads) + 1) / 2);
+}
+
+void OnSmallFileAdded(State& s) {
+  // One reader more for each file up to the number wanted: a short command, a single small file
+  // for one, does not pay for threads it has no use for (under Wine each start is a server call).
+  ++s.small_files;
+  if (s.readers.size() >= s.readers_wanted || s.readers.size() >= s.small_files)
+    return;
+  try {
+    s.readers.emplace_back(ReaderLoop, std::ref(s));
+  } catch (...) {
+    s.readers_wanted = s.readers.size();  // no more threads: the workers open what is left
   }
 }
 

@@ -135,7 +135,7 @@ void StartWorkers(State& s, int threads) {
     }
   }
   if (s.read_ahead && !s.workers.empty())
-    StartReaders(s, threads);
+    PlanReaders(s, threads);
 }
 
 void StopWorkers(State& s) {

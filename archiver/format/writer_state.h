@@ -80,6 +80,8 @@ struct WriterState {
   Result error = kOk;
   std::vector<std::thread> workers;  // started and joined by the caller's thread alone
   std::vector<std::thread> readers;  // as well
+  size_t readers_wanted = 0;         // none without read_ahead or workers
+  size_t small_files = 0;            // added, of a size to be read ahead
 
   // Used only by the writing thread.
   uint64_t pos = 0;   // where the next byte of the archive goes
@@ -153,9 +155,12 @@ inline JobContext ContextFor(State& s, const Entry& e, std::unique_ptr<LhEncoder
 void StartWorkers(State& s, int threads);
 void StopWorkers(State& s);
 
-// The reader threads (writer_read_ahead.cpp), started only beside workers. A worker that claims
-// a file calls TakeReadAhead and, when the job has ended, ReleaseReadAhead.
-void StartReaders(State& s, int threads);
+// The reader threads (writer_read_ahead.cpp), only beside workers: PlanReaders says how many,
+// and OnSmallFileAdded (on the caller's thread, for each file added that they may read) starts
+// them as the files come.
+// A worker that claims a file calls TakeReadAhead and, when the job has ended, ReleaseReadAhead.
+void PlanReaders(State& s, int threads);
+void OnSmallFileAdded(State& s);
 // With the lock held: the bytes read ahead for e, waiting for a reader still at it; null when the
 // worker is to open the file itself.
 const FileBytes* TakeReadAhead(State& s, Entry& e, std::unique_lock<Mutex>& lock);
