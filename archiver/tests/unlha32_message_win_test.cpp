@@ -151,8 +151,15 @@ TEST_F(ArchiverMessageTest, TimersFireWhileBusyAndTheProgressWindowComesAndGoes)
 
 TEST_F(ArchiverMessageTest, ShortCommandShowsNoProgressWindow) {
   ASSERT_TRUE(WriteBytes(backup_ + L"\\小.txt", "small\r\n"));
+  ULONGLONG start = GetTickCount64();
   ASSERT_EQ(Backup(owner_), 0);
-  EXPECT_FALSE(g_seen.progress_seen);
+  ULONGLONG took = GetTickCount64() - start;
+  // The window comes after half a second; a machine busy enough to make one small file take that
+  // long rightly shows it.
+  if (g_seen.progress_seen && took >= 500) {
+    GTEST_SKIP() << "the command took " << took << " ms, too long to be a short one here";
+  }
+  EXPECT_FALSE(g_seen.progress_seen) << "after " << took << " ms";
   EXPECT_EQ(unlha32_test::OwnProgressWindow(), nullptr);
 }
 
