@@ -31,7 +31,7 @@ namespace lzh {
 using writer::ContextFor;
 using writer::Entry;
 using writer::Kind;
-using writer::OnSmallFileAdded;
+using writer::OnFileAdded;
 using writer::StartWorkers;
 using writer::State;
 using writer::StopWorkers;
@@ -264,9 +264,8 @@ ArchiveWriter::ArchiveWriter(FILE* out, Method method, int threads, WriteProgres
   // A big file may use the encoder's own pool, as wide as the caller asked the writer to be.
   state_->encoder_threads = threads > 0 ? threads : 0;
   state_->progress = progress;
-  state_->read_ahead = read_ahead;
   state_->pos = state_->high = TellFile(out);
-  StartWorkers(*state_, threads);
+  StartWorkers(*state_, threads, read_ahead);
 }
 
 ArchiveWriter::~ArchiveWriter() {
@@ -311,9 +310,9 @@ void ArchiveWriter::AddFile(const NewMember& member, std::function<FILE*()> open
       e->status = JobStatus::kFailed;
       e->result.error = kErrorPathTooLong;
     }
-    bool small = e->status == JobStatus::kPending && e->member.size <= kReadAheadFile;
-    if (AddEntry(*state_, std::move(e)) && small)
-      OnSmallFileAdded(*state_);
+    bool pending = e->status == JobStatus::kPending;
+    if (AddEntry(*state_, std::move(e)) && pending)
+      OnFileAdded(*state_, member);
   } catch (...) {
     state_->SetError(kErrorMemory, true);
   }

@@ -18,9 +18,13 @@ namespace {
 
 constexpr uint64_t kReadAheadBudget = 16 << 20;  // read ahead and not yet compressed, in all
 
+bool SmallEnough(const NewMember& member) {
+  return member.size <= kReadAheadFile;
+}
+
 bool ToReadAhead(const Entry* e) {
   return e != nullptr && e->kind == Kind::kFile && e->status == JobStatus::kPending &&
-         e->ahead == ReadAhead::kNone && e->member.size <= kReadAheadFile;
+         e->ahead == ReadAhead::kNone && SmallEnough(e->member);
 }
 
 // The next file to read ahead, marked as being read; null when there is none yet, or no room.
@@ -72,7 +76,9 @@ void PlanReaders(State& s, int threads) {
   s.readers_wanted = static_cast<size_t>((ThreadCount(threads) + 1) / 2);
 }
 
-void OnSmallFileAdded(State& s) {
+void OnFileAdded(State& s, const NewMember& member) {
+  if (!SmallEnough(member))
+    return;
   // One reader more for each file up to the number wanted: a short command, a single small file
   // for one, does not pay for threads it has no use for (under Wine each start is a server call).
   ++s.small_files;

@@ -124,7 +124,7 @@ void WorkerLoop(State& s) noexcept {
 
 }  // namespace
 
-void StartWorkers(State& s, int threads) {
+void StartWorkers(State& s, int threads, bool read_ahead) {
   threads = ThreadCount(threads);
   // One thread: the writing thread compresses everything itself, with no worker at all.
   for (int i = 0; threads > 1 && i < threads; ++i) {
@@ -134,7 +134,7 @@ void StartWorkers(State& s, int threads) {
       break;  // no more threads: work with the ones there are
     }
   }
-  if (s.read_ahead && !s.workers.empty())
+  if (read_ahead && !s.workers.empty())
     PlanReaders(s, threads);
 }
 

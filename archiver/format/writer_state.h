@@ -59,13 +59,12 @@ struct WriterState {
   Method method = Method::kLh5;
   int encoder_threads = 0;
   WriteProgress* progress = nullptr;
-  bool read_ahead = false;  // with reader threads, when there are workers
 
   // The thread protocol. mutex guards the fields from entries to error below, and the file
-  // members' fields of every Entry (status, chunks, queued, generation, result): that is all the
-  // worker threads and the writing thread share. cv is notified on every change of them (a chunk
-  // spooled or taken, a job ended, the head moved on, closing or stop set), and every waiter
-  // waits on it for its own condition.
+  // members' fields of every Entry (status, chunks, queued, generation, result, and ahead,
+  // reserved and bytes): that is all the worker, reader and writing threads share. cv is notified
+  // on every change of them (a chunk spooled or taken, a job ended, the head moved on, closing or
+  // stop set), and every waiter waits on it for its own condition.
   Mutex mutex;
   CondVar cv;
   std::vector<std::unique_ptr<Entry>> entries;
@@ -80,7 +79,7 @@ struct WriterState {
   Result error = kOk;
   std::vector<std::thread> workers;  // started and joined by the caller's thread alone
   std::vector<std::thread> readers;  // as well
-  size_t readers_wanted = 0;         // none without read_ahead or workers
+  size_t readers_wanted = 0;         // none unless asked for, and only beside workers
   size_t small_files = 0;            // added, of a size to be read ahead
 
   // Used only by the writing thread.
@@ -150,17 +149,17 @@ inline JobContext ContextFor(State& s, const Entry& e, std::unique_ptr<LhEncoder
 }
 
 // The worker threads (writer_spool.cpp). StartWorkers starts none for one thread, and as many as
-// it can otherwise, and their readers with read_ahead; StopWorkers lets them finish what they hold
-// and joins them and the readers.
-void StartWorkers(State& s, int threads);
+// it can otherwise, and plans their readers with read_ahead; StopWorkers lets them finish what
+// they hold and joins them and the readers.
+void StartWorkers(State& s, int threads, bool read_ahead);
 void StopWorkers(State& s);
 
 // The reader threads (writer_read_ahead.cpp), only beside workers: PlanReaders says how many,
-// and OnSmallFileAdded (on the caller's thread, for each file added that they may read) starts
-// them as the files come.
-// A worker that claims a file calls TakeReadAhead and, when the job has ended, ReleaseReadAhead.
+// and OnFileAdded (on the caller's thread, for each file added to be compressed) starts them as
+// the files come. A worker that claims a file calls TakeReadAhead and, when the job has ended,
+// ReleaseReadAhead.
 void PlanReaders(State& s, int threads);
-void OnSmallFileAdded(State& s);
+void OnFileAdded(State& s, const NewMember& member);
 // With the lock held: the bytes read ahead for e, waiting for a reader still at it; null when the
 // worker is to open the file itself.
 const FileBytes* TakeReadAhead(State& s, Entry& e, std::unique_lock<Mutex>& lock);
