@@ -67,9 +67,36 @@ bool LooksLikeMethod(const uint8_t* id) {
   return kErrorHuffman;
 }
 
+// Counts what it passes on, so that the reader knows where the stream stands after a header.
+class CountingSource : public ByteSource {
+ public:
+  explicit CountingSource(ByteSource& inner) : inner_(inner) {}
+  size_t Read(uint8_t* buffer, size_t size) override {
+    size_t n = inner_.Read(buffer, size);
+    count += n;
+    return n;
+  }
+  bool failed() const override { return inner_.failed(); }
+  uint64_t count = 0;
+
+ private:
+  ByteSource& inner_;
+};
+
 }  // namespace
 
 ArchiveReader::ArchiveReader(FILE* in) : in_(in) {}
+
+bool ArchiveReader::SeekTo(uint64_t offset) {
+  // A read that ran into the end or an error leaves a flag that only a seek clears.
+  if (at_ == offset && !std::feof(in_) && !std::ferror(in_))
+    return true;
+  at_ = kUnknown;
+  if (!SeekFile(in_, offset))
+    return false;
+  at_ = offset;
+  return true;
+}
 
 // Finds the first header: at offset 0, or within the first 64 KiB (behind a self-extracting
 // program or any other bytes) at a method id whose header a checksum or CRC confirms.
@@ -123,16 +150,21 @@ Result ArchiveReader::Next(MemberHeader& member, bool& end) {
     }
     if (next_offset_ > file_size_)
       return kErrorArchiveRead;
-    if (!SeekFile(in_, next_offset_))
+    header_at_ = kUnknown;
+    if (!SeekTo(next_offset_))
       return kErrorArchiveRead;
-    FileSource source(in_);
-    Result r = ReadMemberHeader(source, member, end);
+    FileSource file(in_);
+    CountingSource source(file);
+    Result r = ReadMemberHeader(source, member, end, &header_);
+    at_ = r == kOk && !file.failed() ? next_offset_ + source.count : kUnknown;
     if (r != kOk || end) {
       if (end)
         next_offset_ = file_size_;
       return r;
     }
     member.header_offset = next_offset_;
+    if (header_.size() == member.header_size && at_ == next_offset_ + member.header_size)
+      header_at_ = next_offset_;
     uint64_t data = next_offset_ + member.header_size;
     // A member whose data runs past the end of the file is still listed; Extract and the next
     // call of Next report the truncation.
@@ -155,8 +187,9 @@ Result ArchiveReader::Extract(const MemberHeader& member, ByteSink& out) {
   uint64_t data = member.header_offset + member.header_size;
   if (data > file_size_ || member.compressed_size > file_size_ - data)
     return kErrorArchiveRead;
-  if (!SeekFile(in_, data))
+  if (!SeekTo(data))
     return kErrorArchiveRead;
+  at_ = kUnknown;  // the decoder need not read the data to its end
   FileSource file(in_);
   LimitedSource source(file, member.compressed_size);
   return DecodeMemberData(member, source, out);
@@ -188,10 +221,24 @@ Result ArchiveReader::CopyRaw(const MemberHeader& member, ByteSink& out) {
   if (member.header_offset > file_size_ || size > file_size_ - member.header_offset) {
     return kErrorArchiveRead;
   }
-  if (!SeekFile(in_, member.header_offset))
-    return kErrorArchiveRead;
   FileSource file(in_);
-  return CopyBytes(file, size, out);
+  Result r = kOk;
+  if (member.header_offset == header_at_ && member.header_size == header_.size() &&
+      at_ == member.header_offset + member.header_size) {
+    // Right after its header: that is at hand, and the data follows where the stream stands.
+    if (!out.Write(header_.data(), header_.size()))
+      return kErrorWrite;
+    at_ = kUnknown;
+    r = CopyBytes(file, member.compressed_size, out);
+  } else {
+    if (!SeekTo(member.header_offset))
+      return kErrorArchiveRead;
+    at_ = kUnknown;
+    r = CopyBytes(file, size, out);
+  }
+  if (r == kOk)
+    at_ = member.header_offset + size;
+  return r;
 }
 
 }  // namespace lzh

@@ -40,12 +40,21 @@ class ArchiveReader {
   [[nodiscard]] Result CopyRaw(const MemberHeader& member, ByteSink& out);
 
  private:
-  [[nodiscard]] Result Start();
+  static constexpr uint64_t kUnknown = UINT64_MAX;
 
-  FILE* in_;
+  [[nodiscard]] Result Start();
+  [[nodiscard]] bool SeekTo(uint64_t offset);
+
+  FILE* in_;  // its position is this reader's: nothing else moves it while the reader is used
   uint64_t next_offset_ = 0;  // where the header after the current member starts
   uint64_t file_size_ = 0;
   bool started_ = false;
+  // Where the stream stands when this reader's own reads put it there, else kUnknown. A seek
+  // costs a system call, and the Windows C library drops its buffer at every one, so members read
+  // in order (a copy right after its header, the next header right after that) are read on.
+  uint64_t at_ = kUnknown;
+  std::vector<uint8_t> header_;    // the stored header of the member Next returned last
+  uint64_t header_at_ = kUnknown;  // and where it starts
 };
 
 // The member walk: calls visit(member) for each member in order until the end, an error of Next,

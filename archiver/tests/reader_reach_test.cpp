@@ -1,10 +1,12 @@
 // How far the reader reaches: level-1 headers whose extended headers add up to more than 64 KiB,
-// and archives behind up to 64 KiB of other bytes. Every bound is still held.
+// and archives behind up to 64 KiB of other bytes. Every bound is still held. And what it reads
+// whatever the order of its calls.
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "archiver/format/archive_reader.h"
 #include "archiver/format/result.h"
@@ -90,6 +92,66 @@ TEST(ReaderReachTest, AnArchiveBehindOtherBytesIsFoundWithin64KiB) {
     Listing listing = List(archive);
     EXPECT_EQ(listing.code, c.code) << c.prefix;
     EXPECT_EQ(listing.names.size(), c.members) << c.prefix;
+  }
+}
+
+// A copy straight after its header reads on from where the header ended; any other order goes
+// back to the member. Whatever the order, the bytes are the stored ones: the position the reader
+// keeps is never stale.
+TEST(ReaderReachTest, CopiesAndExtractsInAnyOrderReadTheStoredBytes) {
+  std::vector<StoredFile> files = {
+      {0, "a.txt", "the first member", 'M', {}},
+      {1, "b.txt", "level 1 with an extended header", 'M', {Comment(40)}},
+      {1, "c.txt", std::string(70000, 'x'), 'M', {}},  // more than one copy buffer
+      {1, "d.txt", "", 'M', {}},
+  };
+  Bytes archive = test::MakeArchive(files);
+  enum Step { kCopy, kExtract, kCopyPrevious };
+  const std::vector<std::vector<Step>> orders = {
+      {},                      // headers only
+      {kCopy},                 // as the read-back check and the extraction pool read
+      {kExtract},              // as a streamed member
+      {kExtract, kCopy},       // back to the header after the data
+      {kCopy, kCopy},          // the same member twice
+      {kCopy, kExtract},       // back to the data after the copy
+      {kCopyPrevious, kCopy},  // another member in between
+  };
+  for (size_t o = 0; o < orders.size(); ++o) {
+    SCOPED_TRACE("order " + std::to_string(o));
+    FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(std::fwrite(archive.data(), 1, archive.size(), f), archive.size());
+    std::rewind(f);
+    ArchiveReader reader(f);
+    std::vector<MemberHeader> seen;
+    for (;;) {
+      MemberHeader m;
+      bool end = false;
+      ASSERT_EQ(reader.Next(m, end), kOk);
+      if (end)
+        break;
+      ASSERT_LT(seen.size(), files.size());
+      const std::string& data = files[seen.size()].data;
+      seen.push_back(m);
+      for (Step step : orders[o]) {
+        const MemberHeader& which =
+            step == kCopyPrevious && seen.size() > 1 ? seen[seen.size() - 2] : m;
+        if (step == kExtract) {
+          MemorySink out;
+          ASSERT_EQ(reader.Extract(m, out), kOk);
+          EXPECT_EQ(std::string(out.bytes.begin(), out.bytes.end()), data);
+          continue;
+        }
+        MemorySink out;
+        ASSERT_EQ(reader.CopyRaw(which, out), kOk);
+        Bytes stored(archive.begin() + static_cast<long>(which.header_offset),
+                     archive.begin() + static_cast<long>(which.header_offset + which.header_size +
+                                                         which.compressed_size));
+        EXPECT_EQ(out.bytes, stored) << which.path;
+      }
+    }
+    EXPECT_EQ(seen.size(), files.size());
+    std::fclose(f);
   }
 }
 
