@@ -221,21 +221,18 @@ Result ArchiveReader::CopyRaw(const MemberHeader& member, ByteSink& out) {
   if (member.header_offset > file_size_ || size > file_size_ - member.header_offset) {
     return kErrorArchiveRead;
   }
-  FileSource file(in_);
-  Result r = kOk;
-  if (member.header_offset == header_at_ && member.header_size == header_.size() &&
-      at_ == member.header_offset + member.header_size) {
-    // Right after its header: that is at hand, and the data follows where the stream stands.
+  // Right after its header, that is at hand and the data follows where the stream stands.
+  bool reading_on = member.header_offset == header_at_ && member.header_size == header_.size() &&
+                    at_ == member.header_offset + member.header_size;
+  if (reading_on) {
     if (!out.Write(header_.data(), header_.size()))
       return kErrorWrite;
-    at_ = kUnknown;
-    r = CopyBytes(file, member.compressed_size, out);
-  } else {
-    if (!SeekTo(member.header_offset))
-      return kErrorArchiveRead;
-    at_ = kUnknown;
-    r = CopyBytes(file, size, out);
+  } else if (!SeekTo(member.header_offset)) {
+    return kErrorArchiveRead;
   }
+  at_ = kUnknown;
+  FileSource file(in_);
+  Result r = CopyBytes(file, reading_on ? member.compressed_size : size, out);
   if (r == kOk)
     at_ = member.header_offset + size;
   return r;
