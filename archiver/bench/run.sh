@@ -8,7 +8,7 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 cd "$top"
 bash tools/setup.sh
 cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build/bench -j"$(nproc)" --target lzh >/dev/null
+cmake --build build/bench -j"$(nproc)" --target lzh fs_floor >/dev/null
 lzh=$top/build/bench/lzh
 
 tree=$top/build/bench/tree
@@ -192,7 +192,7 @@ wine_table() {
     cmake -S . -B "$win" -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
       -DCMAKE_BUILD_TYPE=Release >/dev/null
   fi
-  cmake --build "$win" -j"$(nproc)" --target unlha32 dll_driver >/dev/null
+  cmake --build "$win" -j"$(nproc)" --target unlha32 dll_driver fs_floor >/dev/null
   local wtree=$top/build/bench/wine-tree
   if [ ! -d "$wtree" ]; then
     cp -a "$tree" "$wtree.part"
@@ -279,5 +279,39 @@ wine_table() {
   row "x"
   diff -r "$wtree" "$wdir/x-dll" >/dev/null && echo && echo "The DLL's extraction is identical to the tree."
   rm -rf "$wdir/x-lzh" "$wdir/x-dll"
+
+  # The file system's share of "a" alone: the same listing and the same open, read and close of
+  # every file, with nothing compressed (archiver/bench/fs_floor.cpp), natively and under Wine.
+  # floor CMD...: the best listing time and the best reading time of three runs.
+  floor_list=0
+  floor_read=0
+  floor() {
+    local best_list= best_read= l r
+    for _ in 1 2 3; do
+      "$@" >"$work/out" 2>&1 </dev/null || {
+        echo "bench: failed: $*" >&2
+        tail -5 "$work/out" >&2
+        exit 1
+      }
+      l=$(sed -n 's/.*listed in \([0-9.]*\) s.*/\1/p' "$work/out")
+      r=$(sed -n 's/.*read in \([0-9.]*\) s.*/\1/p' "$work/out")
+      if [ -z "$best_list" ] || below "$l" "$best_list"; then best_list=$l; fi
+      if [ -z "$best_read" ] || below "$r" "$best_read"; then best_read=$r; fi
+    done
+    floor_list=$best_list
+    floor_read=$best_read
+  }
+  local folders
+  folders=$(find "$wtree" -type d | wc -l)
+  floor "$top/build/bench/fs_floor" "$wtree"
+  local native_list=$floor_list native_read=$floor_read
+  floor "$top/tools/wine-run.sh" "$win/fs_floor.exe" "$Wt"
+  echo
+  echo "The same tree's file system calls alone, nothing compressed (fs_floor, best of three):"
+  echo
+  echo "| File system calls of \"a\" | native | under Wine |"
+  echo "|---|---:|---:|"
+  echo "| list the $folders folders, depth by depth, one thread per core | ${native_list} s | ${floor_list} s |"
+  echo "| open, read whole and close the $wfiles files, on $(((cores + 1) / 2)) threads | ${native_read} s | ${floor_read} s |"
 }
 wine_table
