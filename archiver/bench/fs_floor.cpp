@@ -37,41 +37,26 @@ Path PathFromArgument(const char* text) {
   return path;
 }
 
-// The folder's subfolders into folders; the number of files in it.
-size_t ListFolder(const Path& folder, std::vector<Path>& folders) {
-  WIN32_FIND_DATAW data;
-  HANDLE find = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &data,
-                                 FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-  if (find == INVALID_HANDLE_VALUE)
-    return 0;
-  size_t files = 0;
-  do {
-    std::wstring name = data.cFileName;
-    if (name == L"." || name == L"..")
-      continue;
-    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-      ++files;
-    else if ((data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0)
-      folders.push_back(folder + kSeparator + name);
-  } while (FindNextFileW(find, &data));
-  FindClose(find);
-  return files;
-}
-
-void ListFiles(const Path& folder, std::vector<Path>& files) {
+// Calls each(path, is folder, is file) for the items of folder, as the DLL lists a folder.
+template <typename Each>
+void ForEachItem(const Path& folder, Each each) {
   WIN32_FIND_DATAW data;
   HANDLE find = FindFirstFileExW((folder + L"\\*").c_str(), FindExInfoBasic, &data,
                                  FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
   if (find == INVALID_HANDLE_VALUE)
     return;
   do {
-    if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
-      files.push_back(folder + kSeparator + data.cFileName);
+    std::wstring name = data.cFileName;
+    if (name == L"." || name == L"..")
+      continue;
+    bool is_folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    bool is_link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    each(folder + kSeparator + name, is_folder && !is_link, !is_folder);
   } while (FindNextFileW(find, &data));
   FindClose(find);
 }
 
-// Opens, reads and closes the file as the archiver's readers do; the bytes read.
+// Opens the file as the DLL's readers do, reads it and closes it; the bytes read.
 uint64_t ReadWhole(const Path& file, std::vector<char>& buffer) {
   HANDLE h = CreateFileW(file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -92,7 +77,7 @@ Path PathFromArgument(const char* text) {
   return text;
 }
 
-// As the native archiver lists a folder: its names, and the status of each.
+// Calls each(path, is folder, is file) for the items of folder, as the native tool lists one.
 template <typename Each>
 void ForEachItem(const Path& folder, Each each) {
   DIR* dir = opendir(folder.c_str());
@@ -109,23 +94,6 @@ void ForEachItem(const Path& folder, Each each) {
   closedir(dir);
 }
 
-size_t ListFolder(const Path& folder, std::vector<Path>& folders) {
-  size_t files = 0;
-  ForEachItem(folder, [&](Path path, bool is_folder, bool is_file) {
-    if (is_folder)
-      folders.push_back(std::move(path));
-    files += is_file ? 1 : 0;
-  });
-  return files;
-}
-
-void ListFiles(const Path& folder, std::vector<Path>& files) {
-  ForEachItem(folder, [&](Path path, bool, bool is_file) {
-    if (is_file)
-      files.push_back(std::move(path));
-  });
-}
-
 uint64_t ReadWhole(const Path& file, std::vector<char>& buffer) {
   int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0)
@@ -138,6 +106,25 @@ uint64_t ReadWhole(const Path& file, std::vector<char>& buffer) {
   return total;
 }
 #endif
+
+// The folder's subfolders into folders; the number of files in it.
+size_t ListFolder(const Path& folder, std::vector<Path>& folders) {
+  size_t files = 0;
+  ForEachItem(folder, [&](Path path, bool is_folder, bool is_file) {
+    if (is_folder)
+      folders.push_back(std::move(path));
+    files += is_file ? 1 : 0;
+  });
+  return files;
+}
+
+// The folder's files, appended to files.
+void ListFiles(const Path& folder, std::vector<Path>& files) {
+  ForEachItem(folder, [&](Path path, bool, bool is_file) {
+    if (is_file)
+      files.push_back(std::move(path));
+  });
+}
 
 double Since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
