@@ -107,23 +107,20 @@ uint64_t ReadWhole(const Path& file, std::vector<char>& buffer) {
 }
 #endif
 
-// The folder's subfolders into folders; the number of files in it.
-size_t ListFolder(const Path& folder, std::vector<Path>& folders) {
-  size_t files = 0;
+// A folder's subfolders and files.
+struct Listed {
+  std::vector<Path> folders, files;
+};
+
+Listed ListFolder(const Path& folder) {
+  Listed listed;
   ForEachItem(folder, [&](Path path, bool is_folder, bool is_file) {
     if (is_folder)
-      folders.push_back(std::move(path));
-    files += is_file ? 1 : 0;
+      listed.folders.push_back(std::move(path));
+    else if (is_file)
+      listed.files.push_back(std::move(path));
   });
-  return files;
-}
-
-// The folder's files, appended to files.
-void ListFiles(const Path& folder, std::vector<Path>& files) {
-  ForEachItem(folder, [&](Path path, bool, bool is_file) {
-    if (is_file)
-      files.push_back(std::move(path));
-  });
+  return listed;
 }
 
 double Since(std::chrono::steady_clock::time_point start) {
@@ -158,23 +155,20 @@ int main(int argc, char** argv) {
   // The listing, depth by depth, as the archiver lists the folders before it writes.
   auto start = std::chrono::steady_clock::now();
   std::vector<Path> depth{PathFromArgument(argv[1])};
-  std::vector<Path> all_folders;
-  std::atomic<size_t> file_count{0};
+  size_t folders = 0;
+  std::vector<Path> files;  // in the order of the folders
   while (!depth.empty()) {
-    std::vector<std::vector<Path>> below(depth.size());
-    OnThreads(depth.size(), cores, [&](size_t i) { file_count += ListFolder(depth[i], below[i]); });
-    all_folders.insert(all_folders.end(), depth.begin(), depth.end());
+    std::vector<Listed> below(depth.size());
+    OnThreads(depth.size(), cores, [&](size_t i) { below[i] = ListFolder(depth[i]); });
+    folders += depth.size();
     std::vector<Path> deeper;
-    for (std::vector<Path>& b : below)
-      deeper.insert(deeper.end(), b.begin(), b.end());
+    for (Listed& b : below) {
+      deeper.insert(deeper.end(), b.folders.begin(), b.folders.end());
+      files.insert(files.end(), b.files.begin(), b.files.end());
+    }
     depth = std::move(deeper);
   }
   const double listed = Since(start);
-
-  // The files' names, gathered outside the measured parts, in the order of the folders.
-  std::vector<Path> files;
-  for (const Path& folder : all_folders)
-    ListFiles(folder, files);
 
   start = std::chrono::steady_clock::now();
   std::atomic<uint64_t> bytes{0};
@@ -185,7 +179,6 @@ int main(int argc, char** argv) {
   const double read = Since(start);
 
   std::printf("fs_floor: %zu folders, %zu files, %llu bytes; listed in %.3f s, read in %.3f s\n",
-              all_folders.size(), file_count.load(), static_cast<unsigned long long>(bytes.load()),
-              listed, read);
-  return files.size() == file_count.load() ? 0 : 1;
+              folders, files.size(), static_cast<unsigned long long>(bytes.load()), listed, read);
+  return 0;
 }
