@@ -24,13 +24,24 @@ struct Listing {
   std::vector<std::string> names;
 };
 
+// The archive in a temporary file at its start, as the commands read one; null when none.
+FILE* TempFileOf(const Bytes& archive) {
+  FILE* f = std::tmpfile();
+  if (f != nullptr && std::fwrite(archive.data(), 1, archive.size(), f) != archive.size()) {
+    std::fclose(f);
+    return nullptr;
+  }
+  if (f != nullptr)
+    std::rewind(f);
+  return f;
+}
+
 // Lists the archive through a temporary file, as the commands read it.
 Listing List(const Bytes& archive) {
   Listing listing;
-  FILE* f = std::tmpfile();
-  if (f == nullptr || std::fwrite(archive.data(), 1, archive.size(), f) != archive.size())
+  FILE* f = TempFileOf(archive);
+  if (f == nullptr)
     return listing;
-  std::rewind(f);
   ArchiveReader reader(f);
   for (;;) {
     MemberHeader m;
@@ -118,10 +129,8 @@ TEST(ReaderReachTest, CopiesAndExtractsInAnyOrderReadTheStoredBytes) {
   };
   for (size_t o = 0; o < orders.size(); ++o) {
     SCOPED_TRACE("order " + std::to_string(o));
-    FILE* f = std::tmpfile();
+    FILE* f = TempFileOf(archive);
     ASSERT_NE(f, nullptr);
-    ASSERT_EQ(std::fwrite(archive.data(), 1, archive.size(), f), archive.size());
-    std::rewind(f);
     ArchiveReader reader(f);
     std::vector<MemberHeader> seen;
     for (;;) {
