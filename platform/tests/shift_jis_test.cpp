@@ -73,4 +73,63 @@ TEST(CopyShiftJis, NothingIsWrittenWithoutRoom) {
   EXPECT_EQ(platform::CopyShiftJis("abc", nullptr, 5), 0u);
 }
 
+// Names whose second byte is 0x5C: 表 (95 5C), ソ (83 5C), 能 (94 5C).
+const std::string kHyo = "\x95\x5C";
+const std::string kSo = "\x83\x5C";
+const std::string kNo = "\x94\x5C";
+
+TEST(ShiftJisPath, SeparatorsAreNeverTheTrailByteOfACharacter) {
+  const struct {
+    std::string path;
+    int last;            // LastShiftJisSeparator
+    bool ends;           // EndsInShiftJisSeparator
+    std::string folder;  // CutAtLastShiftJisSeparator, or the path itself when it has none
+  } cases[] = {
+      {"C:\\data\\file.txt", 7, false, "C:\\data"},
+      {"C:\\data\\", 7, true, "C:\\data"},
+      {"C:\\" + kHyo, 2, false, "C:\\"},  // a file in a drive's root keeps the root
+      {"C:\\", 2, true, "C:\\"},
+      {"\\" + kSo, 0, false, "\\"},
+      {kHyo, -1, false, kHyo},  // no separator, only a trail byte
+      {"", -1, false, ""},
+      {"C:\\" + kSo + "\\" + kNo, 5, false, "C:\\" + kSo},
+      {"C:\\data\\" + kHyo, 7, false, "C:\\data"},
+      {"C:\\" + kNo + "\\", 5, true, "C:\\" + kNo},
+      {"D:\\a\\b" + kHyo + "c", 4, false, "D:\\a"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(platform::LastShiftJisSeparator(c.path), c.last);
+    EXPECT_EQ(platform::EndsInShiftJisSeparator(c.path), c.ends);
+    char buffer[64];
+    std::memcpy(buffer, c.path.c_str(), c.path.size() + 1);
+    EXPECT_EQ(platform::CutAtLastShiftJisSeparator(buffer), c.last >= 0);
+    EXPECT_EQ(std::string(buffer), c.folder);
+  }
+}
+
+TEST(ShiftJisPath, JoinAddsOneSeparatorAndNeverCuts) {
+  const struct {
+    std::string folder;
+    std::string name;
+    size_t capacity;
+    bool fits;
+    std::string expected;
+  } cases[] = {
+      {"C:\\data", "a.txt", 260, true, "C:\\data\\a.txt"},
+      {"C:\\", "a.txt", 260, true, "C:\\a.txt"},
+      {"C:\\" + kHyo, "a", 260, true, "C:\\" + kHyo + "\\a"},  // 表 ends in 0x5C, yet needs one
+      {"C:\\" + kSo + "\\", "a", 260, true, "C:\\" + kSo + "\\a"},
+      {"", "a", 260, true, "a"},
+      {std::string(250, 'x'), "123456789", 260, false, ""},  // 260 bytes: one too many
+      {std::string(249, 'x'), "123456789", 260, true, std::string(249, 'x') + "\\123456789"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder + " + " + c.name);
+    char buffer[300];
+    EXPECT_EQ(platform::JoinShiftJisPath(c.folder, c.name, buffer, c.capacity), c.fits);
+    EXPECT_EQ(std::string(buffer), c.expected);
+  }
+}
+
 }  // namespace
