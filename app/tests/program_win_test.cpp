@@ -185,6 +185,8 @@ class ProgramTest : public testing::Test {
     WriteCp932(run_ + L"\\Kelvane.ini", text);
   }
 
+  std::string SettingsBytes() const { return fakes::ReadBytes(run_ + L"\\Kelvane.ini"); }
+
   std::wstring StoreFile(const wchar_t* extension) const {
     return store_ + L"\\" + kTitle + extension;
   }
@@ -317,7 +319,7 @@ TEST_F(ProgramTest, OfTwoCopiesStartedWithinTheSplashOnlyOneRuns) {
 
 TEST_F(ProgramTest, AShutdownWithAMarkedJobRunsItFirstAndThenEnds) {
   WriteSettings(3, 33, 1);
-  std::string settings = fakes::ReadBytes(run_ + L"\\Kelvane.ini");
+  std::string settings = SettingsBytes();
   Program program(run_);
   ASSERT_TRUE(program.started());
   HWND window = program.WaitForMainWindow(20);
@@ -349,12 +351,12 @@ TEST_F(ProgramTest, AShutdownWithAMarkedJobRunsItFirstAndThenEnds) {
   EXPECT_TRUE(Exists(StoreFile(L".rst")));
   EXPECT_EQ(fakes::ReadBytes(log_), "EndSession 1\r\nEndSession 0\r\n");
   // The pass cleared the job's mark in memory only.
-  EXPECT_EQ(fakes::ReadBytes(run_ + L"\\Kelvane.ini"), settings);
+  EXPECT_EQ(SettingsBytes(), settings);
 }
 
 TEST_F(ProgramTest, ALogOffIsNeitherAskedNorHeldAndClosingWritesNoSettings) {
   WriteSettings(3, 33, 1);
-  std::string settings = fakes::ReadBytes(run_ + L"\\Kelvane.ini");
+  std::string settings = SettingsBytes();
   Program program(run_);
   ASSERT_TRUE(program.started());
   HWND window = program.WaitForMainWindow(20);
@@ -376,7 +378,7 @@ TEST_F(ProgramTest, ALogOffIsNeitherAskedNorHeldAndClosingWritesNoSettings) {
   PostMessageW(window, WM_CLOSE, 0, 0);
   EXPECT_EQ(program.WaitForExit(20000), 0u);
   EXPECT_FALSE(Exists(log_));
-  EXPECT_EQ(fakes::ReadBytes(run_ + L"\\Kelvane.ini"), settings);
+  EXPECT_EQ(SettingsBytes(), settings);
 }
 
 TEST_F(ProgramTest, AJobDueWhileTheDialogIsOpenRunsAtTheFirstCheckAfterItCloses) {

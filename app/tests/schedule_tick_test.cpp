@@ -98,6 +98,7 @@ struct Step {
     kBusy,      // the same, with another program's archiver command running all along
     kDialog,    // the settings dialog open, showing slot; the checks come and find it paused
     kSleep,     // the computer sleeps; it comes back with the resume message
+    kResume,    // the same where the running time goes on in sleep: the resume message alone
     kSetClock,  // the user sets the clock forward or back by seconds
   } kind;
   long seconds;
@@ -181,6 +182,10 @@ class ScheduleTimelineTest : public ScheduleTickTest {
           clock_.Jump(step.seconds);
           OnPowerBroadcast(kPowerResumeAutomatic);
           break;
+        case Step::kResume:
+          clock_.Advance(step.seconds);
+          OnPowerBroadcast(kPowerResumeSuspend);
+          break;
         case Step::kSetClock:
           clock_.Jump(step.seconds);
           break;
@@ -194,55 +199,43 @@ TEST_F(ScheduleTimelineTest, EveryDueStartTimeRunsOnceAndLateRatherThanNever) {
   struct Case {
     const char* name;
     std::vector<TimelineJob> jobs;
-    int hour, minute, second;  // the first check, on Monday the 5th
+    struct {
+      int hour, minute, second;
+    } first;  // the first check, on Monday the 5th
     std::vector<Step> timeline;
     std::map<std::string, Starts> expected;  // a job not named here never starts
   };
+  // A ten o'clock backup takes two minutes, holding the thread or keeping the checks coming.
+  auto long_backup = [](const char* name, bool pumps) {
+    return Case{name,
+                {{0, "Long", "10", "00", 1, "0000000", 120, pumps},
+                 {1, "Next", "10", "01", 1},
+                 {2, "OnceNext", "10", "01", 2}},
+                {9, 59, 54},
+                {{Step::kChecks, 300}},
+                {{"Long", {{5, 10, 0}}}, {"Next", {{5, 10, 2}}}, {"OnceNext", {{5, 10, 2}}}}};
+  };
   const Case cases[] = {
-      {"a two-minute backup holds the thread",
-       {{0, "Long", "10", "00", 1, "0000000", 120},
-        {1, "Next", "10", "01", 1},
-        {2, "OnceNext", "10", "01", 2}},
-       9,
-       59,
-       54,
-       {{Step::kChecks, 300}},
-       {{"Long", {{5, 10, 0}}}, {"Next", {{5, 10, 2}}}, {"OnceNext", {{5, 10, 2}}}}},
-      {"a backup keeps the checks coming while it runs",
-       {{0, "Long", "10", "00", 1, "0000000", 120, true},
-        {1, "Next", "10", "01", 1},
-        {2, "OnceNext", "10", "01", 2}},
-       9,
-       59,
-       54,
-       {{Step::kChecks, 300}},
-       {{"Long", {{5, 10, 0}}}, {"Next", {{5, 10, 2}}}, {"OnceNext", {{5, 10, 2}}}}},
+      long_backup("a two-minute backup holds the thread", false),
+      long_backup("a backup keeps the checks coming while it runs", true),
       {"another archiver command runs over both start minutes",
        {{0, "Daily", "10", "00", 1}, {1, "Once", "10", "01", 2}},
-       9,
-       59,
-       34,
+       {9, 59, 34},
        {{Step::kChecks, 20}, {Step::kBusy, 180}, {Step::kChecks, 60}},
        {{"Daily", {{5, 10, 2}}}, {"Once", {{5, 10, 2}}}}},
       {"the dialog open across the start minute",
        {{0, "Daily", "01", "39", 1}, {1, "Once", "01", "39", 2}},
-       1,
-       37,
-       4,
+       {1, 37, 4},
        {{Step::kChecks, 60}, {Step::kDialog, 120}, {Step::kChecks, 60}},
        {{"Daily", {{5, 1, 40}}}, {"Once", {{5, 1, 40}}}}},
       {"the dialog shows the slots inside their start minute",
        {{0, "Daily", "10", "00", 1}, {1, "Once", "10", "00", 2}},
-       9,
-       59,
-       54,
+       {9, 59, 54},
        {{Step::kChecks, 20}, {Step::kDialog, 10, 0}, {Step::kDialog, 10, 1}, {Step::kChecks, 60}},
        {{"Daily", {{5, 10, 0}}}, {"Once", {{5, 10, 0}}}}},
       {"the dialog moves a start time and changes a mode",
        {{0, "Moved", "10", "00", 1}, {1, "Mode", "10", "00", 2}},
-       9,
-       59,
-       54,
+       {9, 59, 54},
        {{Step::kChecks, 20},
         {Step::kDialog, 10, 0, [] { CopyText(JobTable[0].Minute, "05"); }},
         {Step::kDialog, 10, 1, [] { JobTable[1].Every = 1; }},
@@ -250,39 +243,29 @@ TEST_F(ScheduleTimelineTest, EveryDueStartTimeRunsOnceAndLateRatherThanNever) {
        {{"Moved", {{5, 10, 0}, {5, 10, 5}}}, {"Mode", {{5, 10, 0}, {5, 10, 0}}}}},
       {"asleep over the start minute",
        {{0, "Daily", "10", "00", 1}, {1, "Once", "10", "00", 2}},
-       9,
-       59,
-       44,
+       {9, 59, 44},
        {{Step::kChecks, 10}, {Step::kSleep, 70}, {Step::kChecks, kDay}},
        {{"Daily", {{5, 10, 1}, {6, 10, 0}}}, {"Once", {{6, 10, 0}}}}},
       {"asleep until the start minute of the next day",
        {{0, "Daily", "10", "00", 1}},
-       9,
-       59,
-       54,
+       {9, 59, 54},
        {{Step::kChecks, 1800}, {Step::kSleep, kDay - 1780}, {Step::kChecks, 60}},
        {{"Daily", {{5, 10, 0}, {6, 10, 0}}}}},
       {"asleep for two days",
        {{0, "Daily", "10", "00", 1}},
-       9,
-       59,
-       54,
+       {9, 59, 54},
        {{Step::kChecks, 20}, {Step::kSleep, 2 * kDay + 3600}, {Step::kChecks, 60}},
        {{"Daily", {{5, 10, 0}, {7, 11, 0}}}}},
       {"the clock set forward over the start minute",
        {{0, "Daily", "10", "00", 1}, {1, "Once", "10", "00", 2}},
-       9,
-       59,
-       44,
+       {9, 59, 44},
        {{Step::kChecks, 10}, {Step::kSetClock, 70}, {Step::kChecks, 120}},
        {{"Daily", {{5, 10, 1}}}}},
       {"the clock set back an hour",
        {{0, "Daily", "10", "00", 1},
         {1, "Once", "10", "00", 2},
         {2, "Monday", "10", "00", 0, "0100000"}},
-       9,
-       59,
-       54,
+       {9, 59, 54},
        {{Step::kChecks, 1800}, {Step::kSetClock, -3600}, {Step::kChecks, 2400}},
        {{"Daily", {{5, 10, 0}}}, {"Once", {{5, 10, 0}}}, {"Monday", {{5, 10, 0}}}}},
       // Start times of the day before do not run late on the next.
@@ -290,9 +273,7 @@ TEST_F(ScheduleTimelineTest, EveryDueStartTimeRunsOnceAndLateRatherThanNever) {
        {{0, "Late", "23", "58", 1, "0000000", 180},
         {1, "BeforeMidnight", "23", "59", 1},
         {2, "AfterMidnight", "00", "00", 1}},
-       23,
-       57,
-       54,
+       {23, 57, 54},
        {{Step::kChecks, 300}},
        {{"Late", {{5, 23, 58}}}, {"AfterMidnight", {{6, 0, 1}}}}},
   };
@@ -302,7 +283,7 @@ TEST_F(ScheduleTimelineTest, EveryDueStartTimeRunsOnceAndLateRatherThanNever) {
     starts_.clear();
     archiver_.busy = 0;
     Prepare(c.jobs);
-    clock_.Set(2026, 1, 5, c.hour, c.minute, c.second);
+    clock_.Set(2026, 1, 5, c.first.hour, c.first.minute, c.first.second);
     Play(c.timeline);
     for (const TimelineJob& job : c.jobs) {
       auto expected = c.expected.find(job.title);
@@ -332,8 +313,7 @@ TEST_F(ScheduleTimelineTest, OnlyAGapOfTheProgramsOwnLetsAOnceJobRunLateAndShutD
       {"asleep", {{Step::kSleep, 120}}, false},
       {"the clock set forward", {{Step::kSetClock, 120}}, false},
       {"asleep while it waits for the archiver", {{Step::kBusy, 30}, {Step::kSleep, 90}}, false},
-      // Woken where the running time counts the sleep: the resume message alone tells.
-      {"woken", {{Step::kChecks, 0}}, false},
+      {"woken where the running time counts the sleep", {{Step::kResume, 120}}, false},
   };
   for (const Case& c : cases) {
     ResetJobTable();
@@ -345,10 +325,6 @@ TEST_F(ScheduleTimelineTest, OnlyAGapOfTheProgramsOwnLetsAOnceJobRunLateAndShutD
     clock_.Set(2026, 1, 5, 9, 59, 54);
     Play({{Step::kChecks, 3600}});  // First runs at 10:00; the last check is at 10:59:44
     ASSERT_EQ(starts_["First"].size(), 1u) << c.name;
-    if (std::string(c.name) == "woken") {
-      clock_.Advance(120);
-      OnPowerBroadcast(kPowerResumeSuspend);
-    }
     Play(c.gap);
     Play({{Step::kChecks, 30}});
     EXPECT_EQ(starts_["Second"].size(), c.runs_late ? 1u : 0u) << c.name;
