@@ -87,3 +87,9 @@ void OnQueryOpen() {
 void OnMainDestroy() {
   CurrentDesktop().PostQuit(0);
 }
+
+void OnPowerBroadcast(uint32_t event) {
+  if (event == kPowerResumeCritical || event == kPowerResumeSuspend ||
+      event == kPowerResumeAutomatic)
+    NoteResume();
+}

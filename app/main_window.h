@@ -20,3 +20,12 @@ void OnQueryOpen();
 
 // WM_DESTROY.
 void OnMainDestroy();
+
+// WM_POWERBROADCAST events (its first parameter) that mean the computer has woken up.
+constexpr uint32_t kPowerResumeCritical = 0x6;    // PBT_APMRESUMECRITICAL
+constexpr uint32_t kPowerResumeSuspend = 0x7;     // PBT_APMRESUMESUSPEND
+constexpr uint32_t kPowerResumeAutomatic = 0x12;  // PBT_APMRESUMEAUTOMATIC
+
+// WM_POWERBROADCAST with its event: a resume tells the schedule that the time since its previous
+// check went by asleep.
+void OnPowerBroadcast(uint32_t event);

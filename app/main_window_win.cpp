@@ -16,6 +16,9 @@ LRESULT CALLBACK MainWindowProc(HWND window, UINT message, WPARAM wparam, LPARAM
       return 0;
     case WM_QUERYENDSESSION:
       return QueryEndSession(static_cast<uint64_t>(lparam));
+    case WM_POWERBROADCAST:
+      OnPowerBroadcast(static_cast<uint32_t>(wparam));
+      return TRUE;
     case WM_QUERYOPEN:
       OnQueryOpen();
       return 0;  // stays minimised

@@ -38,6 +38,14 @@ char StartFolder[TEXT_CAPACITY] = "";
 char SettingsPath[TEXT_CAPACITY] = "";
 WindowHandle MainWindow = nullptr;
 ModuleHandle Instance = nullptr;
+int64_t LastCheckTime = kNoTime;
+int64_t LastCheckAwake = 0;
+int32_t ResumedSinceCheck = 0;
+int64_t StartedFor[SLOT_COUNT] = {kNoTime, kNoTime, kNoTime, kNoTime, kNoTime,
+                                  kNoTime, kNoTime, kNoTime, kNoTime};
+int32_t StartedEvery[SLOT_COUNT] = {};
+int64_t WaitingFor[SLOT_COUNT] = {kNoTime, kNoTime, kNoTime, kNoTime, kNoTime,
+                                  kNoTime, kNoTime, kNoTime, kNoTime};
 
 bool IsSlotComplete(int slot) {
   if (!IsSlotIndex(slot))
@@ -66,4 +74,12 @@ void ResetJobTable() {
   StartFolder[0] = 0;
   SettingsPath[0] = 0;
   MainWindow = nullptr;
+  LastCheckTime = kNoTime;
+  LastCheckAwake = 0;
+  ResumedSinceCheck = 0;
+  for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+    StartedFor[slot] = kNoTime;
+    StartedEvery[slot] = 0;
+    WaitingFor[slot] = kNoTime;
+  }
 }

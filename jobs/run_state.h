@@ -23,3 +23,15 @@ extern char SettingsPath[TEXT_CAPACITY];
 extern WindowHandle MainWindow;
 // Set once by the entry function; passed to every resource and dialog call.
 extern ModuleHandle Instance;
+
+// What the schedule check remembers from one check to the next. Times are the local clock's
+// fields counted as seconds or minutes from 1970-01-01 00:00, so a clock change shows as a jump.
+constexpr int64_t kNoTime = -1;
+extern int64_t LastCheckTime;      // local seconds of the previous check that was not paused
+extern int64_t LastCheckAwake;     // the computer's running seconds at that check
+extern int32_t ResumedSinceCheck;  // the computer has come back from sleep since that check
+// Per slot: the start time (local minutes) and mode that its last scheduled start was for, and a
+// due start time that found the archiver busy and waits for the next check.
+extern int64_t StartedFor[SLOT_COUNT];
+extern int32_t StartedEvery[SLOT_COUNT];
+extern int64_t WaitingFor[SLOT_COUNT];

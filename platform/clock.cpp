@@ -1,5 +1,11 @@
 #include "platform/clock.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <time.h>
+#endif
+
 namespace platform {
 namespace {
 
@@ -14,6 +20,17 @@ class SystemClock final : public Clock {
     localtime_r(&now, &local);
 #endif
     return local;
+  }
+  int64_t AwakeSeconds() override {
+#ifdef _WIN32
+    ULONGLONG units = 0;  // 100 ns, without the time spent asleep
+    QueryUnbiasedInterruptTime(&units);
+    return static_cast<int64_t>(units / 10000000);
+#else
+    timespec running{};  // CLOCK_MONOTONIC stands still while the system is suspended
+    clock_gettime(CLOCK_MONOTONIC, &running);
+    return static_cast<int64_t>(running.tv_sec);
+#endif
   }
 };
 

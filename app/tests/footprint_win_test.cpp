@@ -38,6 +38,7 @@ class MinuteClock final : public platform::Clock {
     t.tm_sec = 4;
     return t;
   }
+  int64_t AwakeSeconds() override { return static_cast<int64_t>(minutes) * 60; }
   long minutes = 0;
 };
 

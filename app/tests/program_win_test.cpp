@@ -185,6 +185,8 @@ class ProgramTest : public testing::Test {
     WriteCp932(run_ + L"\\Kelvane.ini", text);
   }
 
+  std::string SettingsBytes() const { return fakes::ReadBytes(run_ + L"\\Kelvane.ini"); }
+
   std::wstring StoreFile(const wchar_t* extension) const {
     return store_ + L"\\" + kTitle + extension;
   }
@@ -317,6 +319,7 @@ TEST_F(ProgramTest, OfTwoCopiesStartedWithinTheSplashOnlyOneRuns) {
 
 TEST_F(ProgramTest, AShutdownWithAMarkedJobRunsItFirstAndThenEnds) {
   WriteSettings(3, 33, 1);
+  std::string settings = SettingsBytes();
   Program program(run_);
   ASSERT_TRUE(program.started());
   HWND window = program.WaitForMainWindow(20);
@@ -347,6 +350,89 @@ TEST_F(ProgramTest, AShutdownWithAMarkedJobRunsItFirstAndThenEnds) {
   EXPECT_TRUE(Exists(StoreFile(L".lzh")));
   EXPECT_TRUE(Exists(StoreFile(L".rst")));
   EXPECT_EQ(fakes::ReadBytes(log_), "EndSession 1\r\nEndSession 0\r\n");
+  // The pass cleared the job's mark in memory only.
+  EXPECT_EQ(SettingsBytes(), settings);
+}
+
+TEST_F(ProgramTest, ALogOffIsNeitherAskedNorHeldAndClosingWritesNoSettings) {
+  WriteSettings(3, 33, 1);
+  std::string settings = SettingsBytes();
+  Program program(run_);
+  ASSERT_TRUE(program.started());
+  HWND window = program.WaitForMainWindow(20);
+  ASSERT_NE(window, nullptr);
+
+  DWORD_PTR answer = 0;
+  ASSERT_NE(SendMessageTimeoutW(window, WM_QUERYENDSESSION, 0, ENDSESSION_LOGOFF, SMTO_ABORTIFHUNG,
+                                20000, &answer),
+            0);
+  EXPECT_EQ(answer, 1u);
+  EXPECT_EQ(program.WaitForMessageBox(L"バックアップしますか？", 3), nullptr);
+  // The marked job waits for a shutdown; nothing ran and nothing asked Windows to end.
+  Sleep(6000);
+  EXPECT_FALSE(Exists(StoreFile(L".lzh")));
+  EXPECT_FALSE(Exists(log_));
+  EXPECT_EQ(program.WaitForExit(0), static_cast<DWORD>(STILL_ACTIVE));
+
+  // Closing the window (WM_DESTROY) ends the program and leaves the settings file as it was.
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.WaitForExit(20000), 0u);
+  EXPECT_FALSE(Exists(log_));
+  EXPECT_EQ(SettingsBytes(), settings);
+}
+
+TEST_F(ProgramTest, AJobDueWhileTheDialogIsOpenRunsAtTheFirstCheckAfterItCloses) {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  // Due in the next minute, or the one after: the dialog must be open before it begins.
+  int ahead = now.wSecond < 30 ? 1 : 2;
+  int start = (now.wHour * 60 + now.wMinute + ahead) % (24 * 60);
+  if (start == 24 * 60 - 1)
+    GTEST_SKIP() << "the minute after the start is the next day";
+  WriteSettings(start / 60, start % 60, 0);
+  Program program(run_);
+  ASSERT_TRUE(program.started());
+  HWND window = program.WaitForMainWindow(20);
+  ASSERT_NE(window, nullptr);
+  // The first check has run.
+  for (int i = 0; i < 100 && WindowText(window) != L"Kelvane作動中"; ++i)
+    Sleep(100);
+  ASSERT_EQ(WindowText(window), L"Kelvane作動中");
+
+  PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+  std::vector<HWND> dialogs;
+  for (int i = 0; i < 100 && dialogs.empty(); ++i) {
+    Sleep(100);
+    dialogs = program.DialogsTitled(L"Kelvane Ver1.21");
+  }
+  ASSERT_EQ(dialogs.size(), 1u);
+  GetLocalTime(&now);
+  ASSERT_NE(now.wHour * 60 + now.wMinute, start) << "the dialog opened too late";
+  // Held open until the start minute is over.
+  for (int i = 0; i < 1500; ++i) {
+    GetLocalTime(&now);
+    if (now.wHour * 60 + now.wMinute == (start + 1) % (24 * 60) && now.wSecond >= 2)
+      break;
+    Sleep(100);
+  }
+  EXPECT_FALSE(Exists(StoreFile(L".lzh")));
+  EXPECT_EQ(WindowText(window), L"Kelvane停止中");
+  Press(dialogs[0], IDOK);
+
+  bool stored = false;
+  for (int i = 0; i < 300 && !stored; ++i) {
+    stored = Exists(StoreFile(L".lzh")) && Exists(StoreFile(L".rst"));
+    Sleep(100);
+  }
+  ASSERT_TRUE(stored) << "no backup within 30 s of closing the dialog";
+  // The report has the time it really ran, after the start minute.
+  Sleep(1000);
+  std::string report = fakes::ReadBytes(StoreFile(L".rst"));
+  char when[32];
+  std::snprintf(when, sizeof when, "%2d時%2d分", (start + 1) / 60, (start + 1) % 60);
+  EXPECT_NE(report.find(when), std::string::npos) << report;
+  PostMessageW(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(program.WaitForExit(20000), 0u);
 }
 
 }  // namespace

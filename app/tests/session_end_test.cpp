@@ -111,6 +111,37 @@ TEST_F(SessionEndTest, ThePassRunsTheMarkedCompleteSlotsThenShutsDownAndQuits) {
   EXPECT_EQ(EndSessionPending, 1);
 }
 
+TEST_F(SessionEndTest, AnyMarkSumOtherThanZeroAsksButThePassRunsOnlyOne) {
+  struct Case {
+    int32_t mark;  // WinEnd of the only job, as a settings file may hold it
+    bool asked;    // the question counts the sum of the marks
+    bool runs;     // the pass runs exactly 1
+  };
+  const Case cases[] = {
+      {0, false, false}, {-1, true, false}, {1, true, true}, {2, true, false}, {3, true, false}};
+  for (const Case& c : cases) {
+    ResetJobTable();
+    ResetSessionEnd();
+    MainWindow = FakeMainWindow();
+    user_.messages.clear();
+    archiver_.calls.clear();
+    desktop_.events.clear();
+    MarkJob(0, "Mail");
+    JobTable[0].WinEnd = c.mark;
+    user_.answers = {platform::kAnswerYes};
+    EXPECT_EQ(QueryEndSession(0), c.asked ? 0 : 1) << "WinEnd " << c.mark;
+    EXPECT_EQ(user_.messages.size(), c.asked ? 1u : 0u) << "WinEnd " << c.mark;
+    if (!c.asked)
+      continue;
+    SessionEndPass();
+    EXPECT_EQ(CommandsFor("Mail"), c.runs ? 1 : 0) << "WinEnd " << c.mark;
+    EXPECT_EQ(JobTable[0].WinEnd, c.runs ? 0 : c.mark) << "WinEnd " << c.mark;
+    // The pass ends the session whether or not it ran anything.
+    EXPECT_EQ(desktop_.Count("EndSession 1"), 1) << "WinEnd " << c.mark;
+    EXPECT_EQ(desktop_.Count("PostQuit 0"), 1) << "WinEnd " << c.mark;
+  }
+}
+
 TEST_F(SessionEndTest, TimerMessagesDuringThePassStartNoSecondPass) {
   MarkJob(0, "A");
   MarkJob(1, "B");
