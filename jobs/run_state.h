@@ -23,3 +23,7 @@ extern char SettingsPath[TEXT_CAPACITY];
 extern WindowHandle MainWindow;
 // Set once by the entry function; passed to every resource and dialog call.
 extern ModuleHandle Instance;
+// 1 while a field of the open settings dialog shows a text that the slot on display could not take
+// as typed (too long, a character without a Shift_JIS form, a time that is no number): the slot
+// then holds the field's last accepted text, which is not what the user sees.
+extern int32_t ShownTextRefused;

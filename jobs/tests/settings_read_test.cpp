@@ -86,8 +86,14 @@ const LineCase kLineCases[] = {
      }},
     {"a later line overrides an earlier one", "Title1=a\r\nTitle1=b\r\n", 0,
      [](JobSlot* t) { CopyText(t[0].Title, "b"); }},
-    {"texts are cut to 259 bytes", "Title1=" + kTitle259 + "xyz\r\n", 0,
+    {"a Title of 259 bytes fits", "Title1=" + kTitle259 + "\r\n", 0,
      [](JobSlot* t) { CopyText(t[0].Title, kTitle259.c_str()); }},
+    {"a longer Title is refused, never cut", "Title1=a\r\nTitle1=" + kTitle259 + "xyz\r\n", 0,
+     [](JobSlot* t) { CopyText(t[0].Title, "a"); }},
+    {"so are a longer Backup and Store", "Backup1=" + kTitle259 + "x\nStore1=" + kTitle259 + "x\n",
+     0, [](JobSlot*) {}},
+    {"a longer Comment is cut", "Comment1=" + kTitle259 + "xyz\r\n", 0,
+     [](JobSlot* t) { CopyText(t[0].Comment, kTitle259.c_str()); }},
     {"WildName is cut to 127 bytes", "WildName1=" + std::string(200, 'w') + "\r\n", 0,
      [](JobSlot* t) { CopyText(t[0].WildName, std::string(127, 'w').c_str()); }},
     {"Every with days", "Every1=0/0111110\r\n", 0,
@@ -138,15 +144,28 @@ const LineCase kLineCases[] = {
      }},
     {"a value may contain =", "Comment2=a=b\r\n", 0,
      [](JobSlot* t) { CopyText(t[1].Comment, "a=b"); }},
-    {"LF-only lines keep the LF in texts, not in numbers", "Title1=abc\nStop1=1\nEvery1=0/1\n", 0,
+    {"LF alone ends a line", "Title1=abc\nStop1=1\nEvery1=0/1\n", 0,
      [](JobSlot* t) {
-       CopyText(t[0].Title, "abc\n");
+       CopyText(t[0].Title, "abc");
        t[0].Stop = 1;
        t[0].Every = 0;
        t[0].Days[0] = 1;
      }},
-    {"a lone CR ends the value, not the line", "Title1=abc\rStop1=1\r", 0,
-     [](JobSlot* t) { CopyText(t[0].Title, "abc"); }},
+    {"CR alone ends a line", "Title1=abc\rStop1=1\rEvery1=0/1\r", 0,
+     [](JobSlot* t) {
+       CopyText(t[0].Title, "abc");
+       t[0].Stop = 1;
+       t[0].Every = 0;
+       t[0].Days[0] = 1;
+     }},
+    {"mixed line ends, empty lines of each kind", "\r\n\n\rTitle1=a\r\r\nStore1=b\n\rHour1=7:05\r",
+     0,
+     [](JobSlot* t) {
+       CopyText(t[0].Title, "a");
+       CopyText(t[0].Store, "b");
+       CopyText(t[0].Hour, "7");
+       CopyText(t[0].Minute, "05");
+     }},
     {"no line end at the end of the file", "Title1=abc", 0,
      [](JobSlot* t) { CopyText(t[0].Title, "abc"); }},
     {"an empty value", "Title1=\r\n", 0, [](JobSlot*) {}},
@@ -184,13 +203,21 @@ TEST_F(SettingsReadTest, EveryLineTheWriterCanWriteReadsBackWhole) {
   EXPECT_STREQ(JobTable[0].Title, "next");
 }
 
-TEST_F(SettingsReadTest, ALongerLineSplitsAfter272BytesAndTheRestIsALineOfItsOwn) {
-  // 272 bytes in the first read, then "Title2=tail" with its line end.
+TEST_F(SettingsReadTest, ALineLongerThan272BytesIsSkippedWholeTailIncluded) {
+  // Its tail looks like a line of its own; it is not one, whatever line end follows.
   std::string head = "Comment1=" + std::string(263, 'c');
   ASSERT_EQ(head.size(), 272u);
-  Read(head + "Title2=tail\r\n");
+  for (const char* end : {"\r\n", "\n", "\r", ""}) {
+    SCOPED_TRACE(::testing::PrintToString(end));
+    ResetJobTable();
+    Read(head + "Store2=D:\\x" + end + "Title3=next" + end);
+    EXPECT_STREQ(JobTable[0].Comment, "");
+    EXPECT_STREQ(JobTable[1].Store, "");
+    EXPECT_STREQ(JobTable[2].Title, end[0] != 0 ? "next" : "");
+  }
+  // 272 bytes and no more is still a line.
+  Read(head + "\r\n");
   EXPECT_EQ(std::string(JobTable[0].Comment), std::string(259, 'c'));
-  EXPECT_STREQ(JobTable[1].Title, "tail");
 }
 
 TEST_F(SettingsReadTest, ShortDayListReadsZeroWhateverTheLineBeforeLeft) {
@@ -200,10 +227,11 @@ TEST_F(SettingsReadTest, ShortDayListReadsZeroWhateverTheLineBeforeLeft) {
     EXPECT_EQ(JobTable[0].Days[day], expected[day]);
 }
 
-TEST_F(SettingsReadTest, TenMegabyteLineWithoutEndKeepsTheFirst259Bytes) {
+TEST_F(SettingsReadTest, TenMegabyteLineWithoutEndIsSkipped) {
   std::string huge = "Title1=" + std::string(10 * 1024 * 1024, 'a');
-  Read(huge);
-  EXPECT_EQ(std::string(JobTable[0].Title), std::string(259, 'a'));
+  Read(huge + "\nTitle2=b\n");
+  EXPECT_STREQ(JobTable[0].Title, "");
+  EXPECT_STREQ(JobTable[1].Title, "b");
   ExpectAllTerminated();
 }
 
@@ -229,8 +257,8 @@ TEST_F(SettingsFileReadTest, ReadsTheWholeFileThroughTheFileSystem) {
   fs_.AddFile("C:\\work\\Kelvane.ini", text);
   ReadSettings("C:\\work\\Kelvane.ini");
   EXPECT_EQ(fs_.read, std::vector<std::string>{"C:\\work\\Kelvane.ini"});
-  EXPECT_EQ(std::string(JobTable[0].Comment), std::string(259, 'c'));
-  EXPECT_STREQ(JobTable[1].Title, "Mail");
+  EXPECT_STREQ(JobTable[0].Comment, "");  // the over-long line, skipped whole
+  EXPECT_STREQ(JobTable[1].Title, "");
   EXPECT_STREQ(JobTable[1].Hour, "08");
   EXPECT_STREQ(JobTable[1].Minute, "05");
 }

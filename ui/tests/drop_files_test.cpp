@@ -28,7 +28,7 @@ TEST_F(DropTest, SourceBandSetsBackupAndProposesStoreAndTitle) {
       {"C:\\data\\work\\a.txt", "C:\\data\\work", "?:\\data\\work", "work"},
       {"C:\\data\\work", "C:\\data\\work", "?:\\data\\work", "work"},
       {"C:\\", "C:\\", "?:\\", ""},
-      {"C:\\a.txt", "C:", "?:", ""},  // a file from a drive's root: the drive has no name
+      {"C:\\a.txt", "C:\\", "?:\\", ""},  // a file from a drive's root: the root, not C:
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dropped);
