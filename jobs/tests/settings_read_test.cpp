@@ -9,6 +9,7 @@
 #include "jobs/job_table.h"
 #include "jobs/settings_file.h"
 #include "jobs/text_fields.h"
+#include "fakes/fake_user.h"
 #include "jobs_test_support.h"
 
 namespace {
@@ -276,6 +277,167 @@ TEST_F(SettingsFileReadTest, MissingLockedOrEmptyFilesChangeNothing) {
   ReadSettings(nullptr);
   for (int slot = 0; slot < SLOT_COUNT; ++slot)
     ExpectSlotEquals(JobTable[slot], fresh[slot], slot);
+}
+
+// A settings file Kelvane cannot read: kept byte for byte under another name, told once.
+class UnreadableSettingsTest : public jobs_test::FakeDisk {
+ protected:
+  void SetUp() override {
+    FakeDisk::SetUp();
+    CopyText(SettingsPath, kSettings);
+  }
+  static constexpr const char* kSettings = "C:\\work\\Kelvane.ini";
+  static constexpr const char* kKept = "C:\\work\\Kelvane.kept.ini";
+  fakes::FakeUser user_;
+  fakes::ScopedUser scoped_user_{&user_};
+};
+
+std::string Utf16(const std::string& ascii) {
+  std::string bytes = "\xFF\xFE";
+  for (char c : ascii) {
+    bytes += c;
+    bytes += '\0';
+  }
+  return bytes;
+}
+
+TEST_F(UnreadableSettingsTest, UnreadableFilesAreKeptBeforeAnythingIsWrittenOverThem) {
+  std::string binary;
+  for (int c = 0; c < 512; ++c)
+    binary += static_cast<char>((c * 131 + 7) & 0xFF);
+  struct Case {
+    const char* name;
+    std::string contents;
+    bool kept;
+  } const cases[] = {
+      {"UTF-16", Utf16("Title1=Documents\r\nBackup1=C:\\Work\r\n"), true},
+      {"binary", binary, true},
+      {"only unknown keys", "title1=x\r\nfoo=bar\r\n", true},
+      {"CR LF", "Title1=a\r\nBackup1=C:\\a\r\n", false},
+      {"LF", "Title1=a\nBackup1=C:\\a\n", false},
+      {"CR", "Title1=a\rBackup1=C:\\a\r", false},
+      {"empty", "", false},
+      {"empty lines and comments", "\r\n;note\r\n\n", false},
+      {"one line too long, nothing else", "Title1=" + std::string(300, 'x') + "\r\n", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetJobTable();
+    CopyText(SettingsPath, kSettings);
+    fs_.Remove(kKept);
+    fs_.AddFile(kSettings, c.contents);
+    user_.messages.clear();
+    ReadSettings(kSettings);
+    TellKeptSettings();
+    TellKeptSettings();  // told once
+    EXPECT_EQ(fs_.Exists(kKept), c.kept);
+    if (c.kept) {
+      EXPECT_EQ(fs_.Contents(kKept), c.contents);
+      ASSERT_EQ(user_.messages.size(), 1u);
+      EXPECT_EQ(user_.messages[0].owner, nullptr);
+      EXPECT_EQ(user_.messages[0].caption, "Kelvane Message");
+      EXPECT_EQ(user_.messages[0].text,
+                std::string("設定ファイル") + kSettings +
+                    "は読み取れない内容でした（UTF-16や壊れたファイルなど）。\n"
+                    "元の内容はそのまま" +
+                    kKept + "に残しました。\n設定は初めの状態から始まります。");
+    } else {
+      EXPECT_TRUE(user_.messages.empty());
+    }
+    CopyText(JobTable[0].Title, "new");
+    EXPECT_TRUE(WriteSettings());
+    EXPECT_EQ(fs_.Contents(kSettings).substr(0, 11), "Title1=new\r");
+    if (c.kept) {
+      EXPECT_EQ(fs_.Contents(kKept), c.contents);
+    }
+  }
+}
+
+TEST_F(UnreadableSettingsTest, AnEarlierKeptFileIsNeverWrittenOver) {
+  fs_.AddFile(kKept, "older");
+  fs_.AddFile("C:\\work\\Kelvane.kept2.ini", "old");
+  fs_.AddFile(kSettings, Utf16("Title1=x"));
+  ReadSettings(kSettings);
+  // The dialog's first write keeps the file itself when start-up did not.
+  CopyText(JobTable[0].Title, "new");
+  EXPECT_TRUE(WriteSettings());
+  EXPECT_EQ(fs_.Contents(kKept), "older");
+  EXPECT_EQ(fs_.Contents("C:\\work\\Kelvane.kept2.ini"), "old");
+  EXPECT_EQ(fs_.Contents("C:\\work\\Kelvane.kept3.ini"), Utf16("Title1=x"));
+}
+
+TEST_F(UnreadableSettingsTest, AFileThatCannotBeKeptIsNeverWrittenOver) {
+  std::string utf16 = Utf16("Title1=x");
+  fs_.AddFile(kSettings, utf16);
+  fs_.FailWritesEndingIn(".kept.ini");
+  ReadSettings(kSettings);
+  TellKeptSettings();
+  ASSERT_EQ(user_.messages.size(), 1u);
+  EXPECT_EQ(user_.messages[0].text,
+            std::string("設定ファイル") + kSettings +
+                "は読み取れない内容でした（UTF-16や壊れたファイルなど）。\n"
+                "元の内容を別の名前で残せなかったため、このファイルには書き込みません。");
+  CopyText(JobTable[0].Title, "new");
+  EXPECT_FALSE(WriteSettings());
+  EXPECT_EQ(fs_.Contents(kSettings), utf16);
+  EXPECT_STREQ(JobTable[0].Title, "new");  // the edit stays in memory
+}
+
+TEST_F(UnreadableSettingsTest, AJobRecordFillsOnlyTheShownSlotAndOnlyWhenEveryValueFits) {
+  const char record[] = "D:\\store\\daily.kvl";
+  fs_.AddDrive("D:");
+  CurrentSlot = 1;
+  const std::string long_path = "C:\\" + std::string(257, 'b');  // 260 bytes
+  struct Case {
+    const char* name;
+    std::string contents;
+    JobRecordLoad load;
+    const char* refused;
+    const char* title;  // slot 1's Title afterwards; it starts as "shown"
+  } const cases[] = {
+      {"index 0", "Title0=daily\r\nStore0=D:\\s\r\n", JobRecordLoad::kLoaded, nullptr, "daily"},
+      {"LF only", "Title0=daily\nStore0=D:\\s\n", JobRecordLoad::kLoaded, nullptr, "daily"},
+      {"other indexes are ignored", "Title3=three\r\nStore0=D:\\s\r\nTitle1=one\r\n",
+       JobRecordLoad::kLoaded, nullptr, "shown"},
+      {"a Backup too long", "Title0=daily\r\nBackup0=" + long_path + "\r\nStore0=D:\\s\r\n",
+       JobRecordLoad::kTooLong, "Backup", "shown"},
+      {"a Title too long", "Title0=" + std::string(260, 't') + "\r\n", JobRecordLoad::kTooLong,
+       "Title", "shown"},
+      {"a line longer than any the writer makes",
+       "Title0=daily\r\nStore0=D:\\" + std::string(300, 's') + "\r\n", JobRecordLoad::kTooLong,
+       "Store", "shown"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetJobTable();
+    CurrentSlot = 1;
+    CopyText(JobTable[1].Title, "shown");
+    fs_.AddFile(record, c.contents);
+    const char* refused = "unset";
+    EXPECT_EQ(ReadJobRecord(record, &refused), c.load);
+    if (c.refused == nullptr) {
+      EXPECT_EQ(refused, nullptr);
+    } else {
+      EXPECT_STREQ(refused, c.refused);
+    }
+    EXPECT_STREQ(JobTable[1].Title, c.title);
+    EXPECT_STREQ(JobTable[1].Store, c.load == JobRecordLoad::kLoaded ? "D:\\s" : "");
+    EXPECT_STREQ(JobTable[1].Backup, "");
+    for (int slot : {0, 2, 3, 4, 5, 6, 7, 8})
+      EXPECT_STREQ(JobTable[slot].Title, "") << slot;
+  }
+  EXPECT_EQ(ReadJobRecord("D:\\store\\missing.kvl", nullptr), JobRecordLoad::kNotRead);
+}
+
+TEST_F(UnreadableSettingsTest, AFailedWriteLeavesTheFileAndTheTable) {
+  fs_.AddFile(kSettings, "Title1=old\r\n", platform::kAttributeReadOnly);
+  CopyText(JobTable[0].Title, "new");
+  EXPECT_FALSE(WriteSettings());
+  EXPECT_EQ(fs_.Contents(kSettings), "Title1=old\r\n");
+  EXPECT_STREQ(JobTable[0].Title, "new");
+  fs_.SetAttributes(kSettings, platform::kAttributeArchive);
+  EXPECT_TRUE(WriteSettings());
+  EXPECT_EQ(fs_.Contents(kSettings).substr(0, 12), "Title1=new\r\n");
 }
 
 }  // namespace
