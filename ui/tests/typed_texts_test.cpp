@@ -99,11 +99,12 @@ TEST_F(TypedTextTest, ACharacterWithoutAShiftJisFormIsRefusedNamingTheField) {
 
 TEST_F(TypedTextTest, TitlesThatNameNoWindowsFileAreRefusedOnLeavingAndOk) {
   std::vector<std::pair<std::string, std::string>> cases;
-  const std::string bad_character = "保存名に使えない文字があります（\\ / : * ? \" < > | や制御文字）";
+  const std::string bad_character =
+      "保存名に使えない文字があります（\\ / : * ? \" < > | や制御文字）";
   for (char c : std::string("\\/:*?\"<>|\x01\x1F"))
     cases.push_back({std::string("a") + c, bad_character});
-  for (const char* name : {"CON", "prn", "Aux", "NUL", "COM1", "com9", "LPT1", "lpt9", "CON.txt",
-                           "nul.tar.gz"})
+  for (const char* name :
+       {"CON", "prn", "Aux", "NUL", "COM1", "com9", "LPT1", "lpt9", "CON.txt", "nul.tar.gz"})
     cases.push_back({name, "保存名にCON、PRN、AUX、NUL、COM1～COM9、LPT1～LPT9は使えません"});
   cases.push_back({"daily.", "保存名の最後に「.」や空白は使えません"});
   cases.push_back({"daily ", "保存名の最後に「.」や空白は使えません"});
