@@ -349,4 +349,39 @@ TEST_F(ProgramTest, AShutdownWithAMarkedJobRunsItFirstAndThenEnds) {
   EXPECT_EQ(fakes::ReadBytes(log_), "EndSession 1\r\nEndSession 0\r\n");
 }
 
+TEST_F(ProgramTest, ASessionThatEndsWithTheDialogOpenTakesTheEditsToTheSettingsFile) {
+  WriteSettings(3, 33, 0);
+  Program program(run_);
+  ASSERT_TRUE(program.started());
+  HWND window = program.WaitForMainWindow(20);
+  ASSERT_NE(window, nullptr);
+  PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+  std::vector<HWND> dialogs;
+  for (int i = 0; i < 100 && dialogs.empty(); ++i) {
+    Sleep(100);
+    dialogs = program.DialogsTitled(L"Kelvane Ver1.21");
+  }
+  ASSERT_EQ(dialogs.size(), 1u);
+  // An edit the dialog has not saved yet: the comment field, 1006.
+  const wchar_t edited[] = L"終了前の変更";
+  SendMessageW(GetDlgItem(dialogs[0], 1006), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(edited));
+
+  STARTUPINFOW startup = {};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION end_session = {};
+  wchar_t command[] = L"wineboot.exe --end-session";
+  ASSERT_TRUE(CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                             &startup, &end_session));
+  WaitForSingleObject(end_session.hProcess, 30000);
+  DWORD wineboot_code = 99;
+  GetExitCodeProcess(end_session.hProcess, &wineboot_code);
+  CloseHandle(end_session.hThread);
+  CloseHandle(end_session.hProcess);
+  EXPECT_EQ(wineboot_code, 0u);  // nothing marked: the session was let go at once
+
+  std::string settings = fakes::ReadBytes(run_ + L"\\Kelvane.ini");
+  EXPECT_NE(settings.find("Comment1=" + Cp932(edited) + "\r\n"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("Hour1=03:33\r\n"), std::string::npos) << settings;
+}
+
 }  // namespace
