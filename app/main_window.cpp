@@ -39,6 +39,7 @@ int RunProgram() {
                                         platform::kButtonsOk);
     return 0;
   }
+  TellKeptSettings();
   desktop.BindArchiver();
   desktop.ShowSplash();
   if (!desktop.RegisterMainClass())

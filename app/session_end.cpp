@@ -6,6 +6,7 @@
 #include "app/timer_ids.h"
 #include "backup/archiver.h"
 #include "jobs/job_table.h"
+#include "jobs/settings_file.h"
 #include "platform/user.h"
 
 namespace {
@@ -24,6 +25,12 @@ int MarkedSlotSum() {
   return sum;
 }
 
+// The open dialog shows this slot with a text the slot could not take: what would run is not
+// what the user sees, so it waits as a busy archiver makes it wait.
+bool ShowsRefusedText(int slot) {
+  return DialogOpen == 1 && ShownTextRefused == 1 && slot == CurrentSlot;
+}
+
 void RunMarkedSlot(int slot) {
   JobSlot& job = JobTable[slot];
   if (ArchiverBusy() != 0) {
@@ -38,6 +45,10 @@ void RunMarkedSlot(int slot) {
 }  // namespace
 
 int32_t QueryEndSession(uint64_t end_flags) {
+  // With the dialog open, its edits go to the settings file before anything else: a session
+  // that ends now, as a log-off or a shutdown, would take them with it.
+  if (DialogOpen == 1)
+    WriteSettings();
   if (end_flags != 0)
     return 1;  // a log-off: never asked, never delayed
   // Asked once. Until the pass has run the session stays held without a second question; after
@@ -63,8 +74,11 @@ void SessionEndPass() {
   // One pass only: a timer message dispatched while a backup runs must not start a nested pass
   // that would end the loop under this one.
   desktop.KillTimer(kSessionEndTimer);
+  // Edits made since the question are written too, before any WinEnd is cleared in memory.
+  if (DialogOpen == 1)
+    WriteSettings();
   for (int slot = 0; slot < SLOT_COUNT; ++slot) {
-    if (JobTable[slot].WinEnd == 1 && IsSlotComplete(slot))
+    if (JobTable[slot].WinEnd == 1 && IsSlotComplete(slot) && !ShowsRefusedText(slot))
       RunMarkedSlot(slot);
   }
   pass_finished = true;

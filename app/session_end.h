@@ -5,11 +5,13 @@
 #include <cstdint>
 
 // The answer to WM_QUERYENDSESSION with its end flags (its second parameter): 1 lets the session
-// end, 0 holds it back to run the marked jobs first.
+// end, 0 holds it back to run the marked jobs first. With the settings dialog open, its edits
+// are written to the settings file first, whatever the answer.
 int32_t QueryEndSession(uint64_t end_flags);
 
 // Runs every complete slot whose WinEnd is 1, then asks Windows to shut down and ends the
-// message loop.
+// message loop. With the settings dialog open, its edits are written first, and the slot it
+// shows is left out while one of its fields holds a text the slot could not take.
 void SessionEndPass();
 
 // Forgets that a pass has run (a new process starts that way; the tests begin each case so).

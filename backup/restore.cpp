@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "backup/archiver.h"
 #include "backup/archiver_binding.h"
@@ -10,16 +11,13 @@
 #include "jobs/job_table.h"
 #include "jobs/text_fields.h"
 #include "platform/file_system.h"
+#include "platform/shift_jis.h"
 #include "platform/user.h"
 
 namespace {
 
 constexpr const char* kMessageCaption = "Kelvane Message";
 constexpr uint32_t kArchiverOutputSize = 64;
-
-bool IsLeadByte(unsigned char c) {
-  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
 
 void Tell(WindowHandle owner, const char* text) {
   platform::CurrentUser().ShowMessage(owner, text, kMessageCaption,
@@ -37,26 +35,19 @@ void TellRestoreFailed(WindowHandle owner, int32_t code) {
 bool CreateFolderPath(WindowHandle owner, const char* path) {
   if (platform::IsExistingFolder(path))
     return true;
-  char work[TEXT_CAPACITY];
-  char prefix[TEXT_CAPACITY] = "";
-  char tail[TEXT_CAPACITY];
-  CopyText(work, path);
-  size_t i = 0;
-  while (i <= std::strlen(work)) {
-    // A backslash that is the second byte of a Shift_JIS character (as in "ソ") is no separator.
-    if (IsLeadByte(static_cast<unsigned char>(work[i])) && work[i + 1] != 0) {
-      i += 2;
-      continue;
-    }
-    if (work[i] == '\\') {
-      CopyField(work, static_cast<int32_t>(i) + 1, TEXT_CAPACITY - 1, tail);
-      work[i] = 0;
-      AppendText(prefix, work);
-      platform::CurrentFileSystem().CreateFolder(prefix);
-      CopyText(work, tail);
-      i = 0;
-    }
-    ++i;
+  // Every folder on the way, shortest first: each separator ends one. The separators are found
+  // from the end, since the helpers tell the last one of a text.
+  std::string_view whole(path);
+  size_t ends[TEXT_CAPACITY];
+  size_t count = 0;
+  for (int at = platform::LastShiftJisSeparator(whole); at >= 0 && count < TEXT_CAPACITY;
+       at = platform::LastShiftJisSeparator(whole.substr(0, static_cast<size_t>(at))))
+    ends[count++] = static_cast<size_t>(at);
+  char prefix[TEXT_CAPACITY];
+  while (count > 0) {
+    size_t length = ends[--count];
+    CopyText(prefix, static_cast<int>(length < TEXT_CAPACITY ? length + 1 : TEXT_CAPACITY), path);
+    platform::CurrentFileSystem().CreateFolder(prefix);
   }
   // A path typed with a trailing backslash was made by the loop; it counts as made.
   if (platform::CurrentFileSystem().CreateFolder(path) || platform::IsExistingFolder(path))

@@ -9,27 +9,21 @@
 namespace fakes {
 namespace {
 
-size_t CharLength(const char* p) {
-  return platform::IsShiftJisLeadByte(static_cast<unsigned char>(*p)) && p[1] != 0 ? 2 : 1;
-}
-
 // The lookup key of a path: ASCII letters folded, one trailing backslash dropped (but not the one
 // of a drive root). A trail byte is never folded, since it may look like an ASCII letter.
 std::string Key(const std::string& path) {
   std::string key;
-  bool ends_in_separator = false;  // a 0x5C trail byte is no separator
   for (size_t i = 0; i < path.size();) {
-    size_t n = CharLength(path.c_str() + i);
+    size_t n = platform::ShiftJisCharLength(path, i);
     if (n == 2) {
       key.append(path, i, 2);
     } else {
       char c = path[i];
       key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     }
-    ends_in_separator = n == 1 && path[i] == '\\';
     i += n;
   }
-  if (key.size() > 2 && ends_in_separator)
+  if (key.size() > 2 && platform::EndsInShiftJisSeparator(path))
     key.pop_back();
   if (key.size() == 3 && key[1] == ':' && key[2] == '\\')
     key.pop_back();
@@ -38,14 +32,8 @@ std::string Key(const std::string& path) {
 
 // Where the last separator of a key is, Shift_JIS-aware; npos when there is none.
 size_t LastSeparator(const std::string& key) {
-  size_t last = std::string::npos;
-  for (size_t i = 0; i < key.size();) {
-    size_t n = CharLength(key.c_str() + i);
-    if (n == 1 && key[i] == '\\')
-      last = i;
-    i += n;
-  }
-  return last;
+  int at = platform::LastShiftJisSeparator(key);
+  return at < 0 ? std::string::npos : static_cast<size_t>(at);
 }
 
 std::string ParentKey(const std::string& key) {
@@ -55,7 +43,7 @@ std::string ParentKey(const std::string& key) {
 
 std::string NameOf(const std::string& path) {
   std::string key = path;
-  if (key.size() > 1 && LastSeparator(key) == key.size() - 1)  // a separator, not a trail byte
+  if (key.size() > 1 && platform::EndsInShiftJisSeparator(key))  // not a trail byte
     key.pop_back();
   size_t at = LastSeparator(key);
   return at == std::string::npos ? key : key.substr(at + 1);

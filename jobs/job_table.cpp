@@ -1,5 +1,7 @@
 #include "jobs/job_table.h"
 
+#include "jobs/settings_file.h"
+
 namespace {
 
 constexpr JobSlot kStartSlot = {
@@ -34,6 +36,7 @@ int32_t DialogOpen = 0;
 int32_t TickPaused = 0;
 int32_t ScheduleStarted = 0;
 int32_t EndSessionPending = 0;
+int32_t ShownTextRefused = 0;
 char StartFolder[TEXT_CAPACITY] = "";
 char SettingsPath[TEXT_CAPACITY] = "";
 WindowHandle MainWindow = nullptr;
@@ -71,6 +74,7 @@ void ResetJobTable() {
   TickPaused = 0;
   ScheduleStarted = 0;
   EndSessionPending = 0;
+  ShownTextRefused = 0;
   StartFolder[0] = 0;
   SettingsPath[0] = 0;
   MainWindow = nullptr;
@@ -82,4 +86,5 @@ void ResetJobTable() {
     StartedEvery[slot] = 0;
     WaitingFor[slot] = kNoTime;
   }
+  ForgetUnreadableSettings();
 }

@@ -35,3 +35,7 @@ extern int32_t ResumedSinceCheck;  // the computer has come back from sleep sinc
 extern int64_t StartedFor[SLOT_COUNT];
 extern int32_t StartedEvery[SLOT_COUNT];
 extern int64_t WaitingFor[SLOT_COUNT];
+// 1 while a field of the open settings dialog shows a text that the slot on display could not take
+// as typed (too long, a character without a Shift_JIS form, a time that is no number): the slot
+// then holds the field's last accepted text, which is not what the user sees.
+extern int32_t ShownTextRefused;

@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "jobs/job_table.h"
 #include "jobs/text_fields.h"
 #include "platform/file_system.h"
 #include "platform/shift_jis.h"
+#include "platform/user.h"
 
 namespace {
 
@@ -31,22 +34,27 @@ struct SettingsKey {
   char* (*text)(JobSlot& job);     // Text: the field
   int capacity;                    // Text: its size with the NUL
   int32_t* (*flag)(JobSlot& job);  // Flag: the field
+  bool whole;                      // Text: a value that does not fit is refused, never cut
 };
 
 // In the order of the lines of a block. Every row whose word occurs in a line's key part takes the
 // line's value.
 const SettingsKey kSettingsKeys[] = {
-    {"Title", ValueKind::Text, [](JobSlot& job) { return job.Title; }, TEXT_CAPACITY, nullptr},
-    {"Comment", ValueKind::Text, [](JobSlot& job) { return job.Comment; }, TEXT_CAPACITY, nullptr},
-    {"Backup", ValueKind::Text, [](JobSlot& job) { return job.Backup; }, TEXT_CAPACITY, nullptr},
-    {"Store", ValueKind::Text, [](JobSlot& job) { return job.Store; }, TEXT_CAPACITY, nullptr},
+    {"Title", ValueKind::Text, [](JobSlot& job) { return job.Title; }, TEXT_CAPACITY, nullptr,
+     true},
+    {"Comment", ValueKind::Text, [](JobSlot& job) { return job.Comment; }, TEXT_CAPACITY, nullptr,
+     false},
+    {"Backup", ValueKind::Text, [](JobSlot& job) { return job.Backup; }, TEXT_CAPACITY, nullptr,
+     true},
+    {"Store", ValueKind::Text, [](JobSlot& job) { return job.Store; }, TEXT_CAPACITY, nullptr,
+     true},
     {"WildName", ValueKind::Text, [](JobSlot& job) { return job.WildName; }, WILDNAME_CAPACITY,
-     nullptr},
-    {"Hour", ValueKind::Time, nullptr, 0, nullptr},
-    {"Stop", ValueKind::Flag, nullptr, 0, [](JobSlot& job) { return &job.Stop; }},
-    {"Update", ValueKind::Flag, nullptr, 0, [](JobSlot& job) { return &job.Update; }},
-    {"WinEnd", ValueKind::Flag, nullptr, 0, [](JobSlot& job) { return &job.WinEnd; }},
-    {"Every", ValueKind::Schedule, nullptr, 0, nullptr},
+     nullptr, false},
+    {"Hour", ValueKind::Time, nullptr, 0, nullptr, false},
+    {"Stop", ValueKind::Flag, nullptr, 0, [](JobSlot& job) { return &job.Stop; }, false},
+    {"Update", ValueKind::Flag, nullptr, 0, [](JobSlot& job) { return &job.Update; }, false},
+    {"WinEnd", ValueKind::Flag, nullptr, 0, [](JobSlot& job) { return &job.WinEnd; }, false},
+    {"Every", ValueKind::Schedule, nullptr, 0, nullptr, false},
 };
 
 // ---- reading
@@ -64,30 +72,53 @@ int NextByte(LineSource& source) {
   return static_cast<unsigned char>(source.data[source.next++]);
 }
 
-// One read: up to and including a line feed, at most kLineReadLimit bytes, or to the end of the
-// bytes. Returns the number of bytes read, 0 at the end. NUL bytes are kept, so the parse below
-// sees the line only up to the first of them.
-int ReadLine(LineSource& source, char* line) {
-  int length = 0;
-  while (length < kLineReadLimit) {
-    int c = NextByte(source);
-    if (c == EOF)
-      break;
-    line[length++] = static_cast<char>(c);
+// One line without its end: CR LF, LF and CR each end a line, so no value keeps a line-end byte
+// whatever system wrote the file. Returns the line's length; -1 at the end of the bytes. A line
+// longer than kLineReadLimit keeps its first kLineReadLimit bytes in line, and its length is told
+// in full, so that the caller can skip it whole rather than take its tail for a line. NUL bytes
+// are kept: the parse below sees the line only up to the first of them.
+long ReadLine(LineSource& source, char* line) {
+  if (source.next >= source.size)
+    return -1;
+  long length = 0;
+  for (int c = NextByte(source); c != EOF; c = NextByte(source)) {
     if (c == '\n')
       break;
+    if (c == '\r') {
+      if (source.next < source.size && source.data[source.next] == '\n')
+        ++source.next;
+      break;
+    }
+    if (length < kLineReadLimit)
+      line[length] = static_cast<char>(c);
+    ++length;
   }
-  line[length] = 0;
+  line[length < kLineReadLimit ? length : kLineReadLimit] = 0;
   return length;
 }
 
+// How the lines of one read are sorted out; a file that is not empty and gives only unreadable
+// lines is no settings file Kelvane wrote (UTF-16, damaged to binary).
+struct ReadTally {
+  int stored = 0;                        // lines that set a field
+  int unreadable = 0;                    // lines with no key, no "=", or a NUL first
+  const SettingsKey* refused = nullptr;  // the first text whose value did not fit its field
+};
+
+// Where the lines of a read go. A job record fills only the slot on display, held apart in
+// record until the whole file has been read.
+struct ReadTarget {
+  bool job_record;
+  JobSlot* record;
+};
+
 // The single byte in front of the first "=" names the slot; anything but 1 to 9 means the slot on
-// display. A line that starts with "=" has no such byte.
-int SlotOfLine(const char* line, int32_t equals) {
+// display. A line that starts with "=" has no such byte. -1 for a line that a job record ignores.
+int SlotOfLine(const char* line, int32_t equals, const ReadTarget& target) {
   if (equals > 1) {
     char index = line[equals - 2];
     if (index >= '1' && index <= '9')
-      return index - '1';
+      return target.job_record ? -1 : index - '1';
   }
   return CurrentSlot;
 }
@@ -100,7 +131,7 @@ void StoreTime(JobSlot& job, const char* line, int32_t value_at) {
   if (first == ':') {
     job.Hour[0] = 0;
     CopyField(line, value_at + 1, TIME_CAPACITY - 1, job.Minute);
-  } else if (first != '\r' && second == ':') {
+  } else if (second == ':') {
     CopyField(line, value_at, 1, job.Hour);
     CopyField(line, value_at + 2, TIME_CAPACITY - 1, job.Minute);
   } else {
@@ -124,9 +155,18 @@ void StoreSchedule(JobSlot& job, const char* line, int32_t value_at) {
   }
 }
 
-void StoreValue(const SettingsKey& key, JobSlot& job, const char* line, int32_t value_at) {
+// A Title, Backup or Store cut to its field would name another file or folder: such a value is
+// refused whole and the field keeps what it held. A Comment or WildName is cut as it always was.
+bool FitsField(const SettingsKey& key, const char* value) {
+  return !key.whole || std::strlen(value) < static_cast<size_t>(key.capacity);
+}
+
+// False when the value was refused.
+bool StoreValue(const SettingsKey& key, JobSlot& job, const char* line, int32_t value_at) {
   switch (key.kind) {
     case ValueKind::Text:
+      if (!FitsField(key, line + value_at - 1))
+        return false;
       CopyField(line, value_at, key.capacity - 1, key.text(job));
       break;
     case ValueKind::Time:
@@ -142,30 +182,65 @@ void StoreValue(const SettingsKey& key, JobSlot& job, const char* line, int32_t 
       StoreSchedule(job, line, value_at);
       break;
   }
+  return true;
 }
 
-void ReadSettingsLine(const char* line) {
-  if (line[0] == ';' || line[0] == '\r' || line[0] == '\n')
+void Refuse(ReadTally& tally, const SettingsKey& key) {
+  if (tally.refused == nullptr)
+    tally.refused = &key;
+}
+
+// whole is false for a line that was longer than the buffer: what it holds is only its start, and
+// nothing of it is stored, but a text key it names is refused as too long.
+void ReadSettingsLine(const char* line, bool whole, const ReadTarget& target, ReadTally& tally) {
+  if (line[0] == ';')
     return;
   int32_t equals = FindText(line, "=");
-  if (equals == 0)
+  if (equals == 0) {
+    ++tally.unreadable;
     return;
-  int slot = SlotOfLine(line, equals);
+  }
+  int slot = SlotOfLine(line, equals, target);
   if (slot < 0 || slot >= SLOT_COUNT)
     return;
+  JobSlot& job = target.job_record ? *target.record : JobTable[slot];
   // Key words count only in front of the "=", so a value that mentions one touches nothing else.
   char key[kLineCapacity];
   CopyPrefix(line, equals - 1, key);
+  bool known = false;
+  bool stored = false;
   for (const SettingsKey& row : kSettingsKeys) {
-    if (FindText(key, row.word) > 0)
-      StoreValue(row, JobTable[slot], line, equals + 1);
+    if (FindText(key, row.word) == 0)
+      continue;
+    known = true;
+    if (!whole) {
+      if (row.kind == ValueKind::Text)
+        Refuse(tally, row);
+    } else if (StoreValue(row, job, line, equals + 1)) {
+      stored = true;
+    } else {
+      Refuse(tally, row);
+    }
   }
+  if (stored)
+    ++tally.stored;
+  else if (!known)
+    ++tally.unreadable;
 }
 
-void ReadLines(LineSource& source) {
+ReadTally ReadLines(const char* data, size_t size, const ReadTarget& target) {
+  LineSource source = {data, size, 0};
+  ReadTally tally;
   char line[kLineCapacity];
-  while (ReadLine(source, line) > 0)
-    ReadSettingsLine(line);
+  for (long length = ReadLine(source, line); length >= 0; length = ReadLine(source, line)) {
+    if (length == 0)
+      continue;  // an empty line
+    if (line[0] == 0)
+      ++tally.unreadable;
+    else
+      ReadSettingsLine(line, length <= kLineReadLimit, target, tally);
+  }
+  return tally;
 }
 
 // ---- writing
@@ -218,26 +293,46 @@ void WriteBlock(std::string& text, int slot, int index) {
 // The whole file goes to the file system at once, which writes it beside the target and only then
 // puts it in the target's place: a failure at any step leaves the old file exactly as it was, and
 // a read-only target is left alone.
-void WriteFileSafely(const char* path, const std::string& text) {
+bool WriteFileSafely(const char* path, const std::string& text) {
   if (path == nullptr || path[0] == 0)
-    return;
-  platform::CurrentFileSystem().ReplaceFile(path, text.data(), text.size());
+    return false;
+  return platform::CurrentFileSystem().ReplaceFile(path, text.data(), text.size());
 }
 
-// ---- settings path
+// ---- a settings file that could not be read
 
-// A 0x5C that is the second byte of a double-byte character (as in "ソ") is no separator.
-bool EndsInBackslash(const char* folder) {
-  bool last_is_backslash = false;
-  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(folder); *p != 0; ++p) {
-    if (platform::IsShiftJisLeadByte(*p) && p[1] != 0) {
-      ++p;
-      last_is_backslash = false;
-    } else {
-      last_is_backslash = *p == '\\';
-    }
+// Its bytes, from the read at start-up until they are kept under another name.
+struct UnreadableSettings {
+  bool found = false;
+  bool kept = false;
+  std::string contents;
+};
+
+UnreadableSettings unreadable;
+
+constexpr char kKeptName[] = "Kelvane.kept";
+constexpr char kKeptExtension[] = ".ini";
+constexpr int kKeptNames = 99;
+
+// "Kelvane.kept.ini", then "Kelvane.kept2.ini" and on, beside the settings file: the first name
+// that nothing holds yet, so that an earlier kept file is never written over.
+bool FreeKeptPath(char* path, int capacity) {
+  size_t folder_length = platform::ShiftJisFolderLength(SettingsPath);
+  if (folder_length == std::string_view::npos)
+    return false;
+  std::string folder(SettingsPath, folder_length);
+  for (int number = 1; number <= kKeptNames; ++number) {
+    std::string name = kKeptName;
+    if (number > 1)
+      name += std::to_string(number);
+    name += kKeptExtension;
+    if (!platform::JoinShiftJisPath(folder, name, path, static_cast<size_t>(capacity)))
+      return false;
+    if (platform::CurrentFileSystem().GetAttributes(path) == platform::kInvalidAttributes)
+      return true;
   }
-  return last_is_backslash;
+  path[0] = 0;
+  return false;
 }
 
 }  // namespace
@@ -249,15 +344,9 @@ bool ComposeSettingsPath(const char* folder, char* path, int capacity) {
   size_t folder_length = std::strlen(folder);
   if (folder_length == 0)
     return false;
-  const char* separator = EndsInBackslash(folder) ? "" : "\\";
-  size_t total = folder_length + std::strlen(separator) + std::strlen(kSettingsName);
-  // A cut path would name another file: leave it empty instead.
-  if (total >= static_cast<size_t>(capacity))
-    return false;
-  CopyText(path, capacity, folder);
-  AppendText(path, capacity, separator);
-  AppendText(path, capacity, kSettingsName);
-  return true;
+  // A cut path would name another file: the join leaves it empty instead.
+  return platform::JoinShiftJisPath(std::string_view(folder, folder_length), kSettingsName, path,
+                                    static_cast<size_t>(capacity));
 }
 
 void InitSettingsPath() {
@@ -267,8 +356,7 @@ void InitSettingsPath() {
 }
 
 void ReadSettingsText(const char* data, size_t size) {
-  LineSource source = {data, size, 0};
-  ReadLines(source);
+  ReadLines(data, size, ReadTarget{false, nullptr});
 }
 
 void ReadSettings(const char* path) {
@@ -277,7 +365,52 @@ void ReadSettings(const char* path) {
   std::string contents;
   if (!platform::CurrentFileSystem().ReadFile(path, contents))
     return;
-  ReadSettingsText(contents.data(), contents.size());
+  ReadTally tally = ReadLines(contents.data(), contents.size(), ReadTarget{false, nullptr});
+  bool readable =
+      contents.empty() || tally.stored > 0 || tally.refused != nullptr || tally.unreadable == 0;
+  if (!readable && std::strcmp(path, SettingsPath) == 0) {
+    unreadable.found = true;
+    unreadable.kept = false;
+    unreadable.contents = std::move(contents);
+  }
+}
+
+int KeepUnreadableSettings(char* kept_path, int capacity) {
+  if (capacity > 0)
+    kept_path[0] = 0;
+  if (!unreadable.found)
+    return 0;
+  char path[TEXT_CAPACITY];
+  if (!FreeKeptPath(path, TEXT_CAPACITY) ||
+      !platform::CurrentFileSystem().ReplaceFile(path, unreadable.contents.data(),
+                                                 unreadable.contents.size()))
+    return -1;
+  unreadable.found = false;
+  unreadable.kept = true;
+  unreadable.contents.clear();
+  CopyText(kept_path, capacity, path);
+  return 1;
+}
+
+void ForgetUnreadableSettings() {
+  unreadable = UnreadableSettings();
+}
+
+JobRecordLoad ReadJobRecord(const char* path, const char** refused_key) {
+  if (refused_key != nullptr)
+    *refused_key = nullptr;
+  std::string contents;
+  if (path == nullptr || path[0] == 0 || !platform::CurrentFileSystem().ReadFile(path, contents))
+    return JobRecordLoad::kNotRead;
+  JobSlot record = JobTable[CurrentSlot];
+  ReadTally tally = ReadLines(contents.data(), contents.size(), ReadTarget{true, &record});
+  if (tally.refused != nullptr) {
+    if (refused_key != nullptr)
+      *refused_key = tally.refused->word;
+    return JobRecordLoad::kTooLong;
+  }
+  JobTable[CurrentSlot] = record;
+  return JobRecordLoad::kLoaded;
 }
 
 std::string SettingsText() {
@@ -296,12 +429,38 @@ std::string JobRecordText(int slot) {
   return text;
 }
 
-void WriteSettings() {
-  WriteFileSafely(SettingsPath, SettingsText());
+bool WriteSettings() {
+  // The unreadable file goes nowhere before its bytes are safe under another name.
+  if (unreadable.found) {
+    char kept[TEXT_CAPACITY];
+    if (KeepUnreadableSettings(kept, TEXT_CAPACITY) < 0)
+      return false;
+  }
+  return WriteFileSafely(SettingsPath, SettingsText());
 }
 
 void WriteJobRecord(const char* path, int slot) {
   if (slot < 0 || slot >= SLOT_COUNT)
     return;
   WriteFileSafely(path, JobRecordText(slot));
+}
+
+void TellKeptSettings() {
+  char kept[TEXT_CAPACITY];
+  int outcome = KeepUnreadableSettings(kept, TEXT_CAPACITY);
+  if (outcome == 0)
+    return;
+  char text[TEXT_CAPACITY * 3];
+  if (outcome > 0)
+    std::snprintf(text, sizeof text,
+                  "設定ファイル%sは読み取れない内容でした（UTF-16や壊れたファイルなど）。\n"
+                  "元の内容はそのまま%sに残しました。\n設定は初めの状態から始まります。",
+                  SettingsPath, kept);
+  else
+    std::snprintf(text, sizeof text,
+                  "設定ファイル%sは読み取れない内容でした（UTF-16や壊れたファイルなど）。\n"
+                  "元の内容を別の名前で残せなかったため、このファイルには書き込みません。",
+                  SettingsPath);
+  platform::CurrentUser().ShowMessage(nullptr, text, "Kelvane Message",
+                                      platform::kButtonsOk | platform::kIconWarning);
 }

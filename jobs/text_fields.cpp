@@ -91,3 +91,29 @@ int32_t ParseDecimal(const char* text) {
     return INT32_MIN;
   return static_cast<int32_t>(value);
 }
+
+bool TimeFieldText(const char* typed, char* field, int capacity) {
+  // ０ to ９ are 0x82 0x4F to 0x82 0x58 in Shift_JIS.
+  constexpr unsigned char kFullWidthLead = 0x82;
+  constexpr unsigned char kFullWidthZero = 0x4F;
+  char digits[3] = "";
+  int count = 0;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(typed); *p != 0;) {
+    char digit;
+    if (*p >= '0' && *p <= '9') {
+      digit = static_cast<char>(*p);
+      p += 1;
+    } else if (p[0] == kFullWidthLead && p[1] >= kFullWidthZero && p[1] <= kFullWidthZero + 9) {
+      digit = static_cast<char>('0' + (p[1] - kFullWidthZero));
+      p += 2;
+    } else {
+      return false;
+    }
+    if (count == 2 || count + 1 >= capacity)
+      return false;
+    digits[count++] = digit;
+  }
+  digits[count] = 0;
+  CopyText(field, capacity, digits);
+  return true;
+}

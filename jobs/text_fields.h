@@ -36,3 +36,9 @@ void AppendText(char (&destination)[N], const char* source) {
 // The decimal conversion of atoi: leading white space, an optional sign, the digits that follow;
 // 0 without digits. Values beyond the 32-bit range stop at its ends instead of overflowing.
 int32_t ParseDecimal(const char* text);
+
+// The text typed into the hour or minute field as the field keeps it: up to two digits, ASCII or
+// full-width (０ to ９, what a Japanese input method gives), stored as ASCII digits ("１２" gives
+// "12"). False, with field unchanged, for any other text ("1時", "7x", three digits): it is no
+// number the field can hold.
+bool TimeFieldText(const char* typed, char* field, int capacity);

@@ -5,6 +5,8 @@
 // tests put a fake in their place that answers a text change with the field's command, as an
 // edit control's change notification does.
 
+#include <string>
+
 #include "platform/window_handle.h"
 
 namespace ui {
@@ -17,9 +19,9 @@ class DialogControls {
 
   // Sets the text of a control (Shift_JIS). An edit control reports the change to the dialog.
   virtual void SetText(WindowHandle dialog, int id, const char* text) = 0;
-  // Copies the control's whole text into buffer, cut to capacity - 1 bytes and terminated, and
-  // returns the length in bytes of the whole text, so that a caller sees when it was cut.
-  virtual int GetText(WindowHandle dialog, int id, char* buffer, int capacity) = 0;
+  // The control's whole text in Shift_JIS, however long, so that the caller sees what does not
+  // fit its field. False when a character of it has no Shift_JIS form ("?" stands in its place).
+  virtual bool GetText(WindowHandle dialog, int id, std::string& text) = 0;
   virtual void SetCheck(WindowHandle dialog, int id, bool checked) = 0;
   virtual void Enable(WindowHandle dialog, int id, bool enabled) = 0;
 

@@ -8,10 +8,9 @@ namespace {
 class NoControls final : public DialogControls {
  public:
   void SetText(WindowHandle, int, const char*) override {}
-  int GetText(WindowHandle, int, char* buffer, int capacity) override {
-    if (capacity > 0)
-      buffer[0] = 0;
-    return 0;
+  bool GetText(WindowHandle, int, std::string& text) override {
+    text.clear();
+    return true;
   }
   void SetCheck(WindowHandle, int, bool) override {}
   void Enable(WindowHandle, int, bool) override {}

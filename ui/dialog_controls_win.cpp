@@ -31,15 +31,15 @@ class WindowsControls final : public DialogControls {
     platform::SetDlgItemTextCp932(dialog, id, text);
   }
 
-  int GetText(WindowHandle dialog, int id, char* buffer, int capacity) override {
+  bool GetText(WindowHandle dialog, int id, std::string& text) override {
     HWND control = GetDlgItem(dialog, id);
     int length = control != nullptr ? GetWindowTextLengthW(control) : 0;
     std::wstring wide(static_cast<size_t>(length) + 1, L'\0');
     if (length > 0)
       length = GetWindowTextW(control, wide.data(), length + 1);
-    std::string whole = platform::Cp932FromWide(wide.c_str(), length);
-    platform::CopyCp932FromWide(wide.c_str(), length, buffer, capacity);
-    return static_cast<int>(whole.size());
+    bool all_mapped = true;
+    text = platform::Cp932FromWide(wide.c_str(), length, &all_mapped);
+    return all_mapped;
   }
 
   void SetCheck(WindowHandle dialog, int id, bool checked) override {

@@ -7,6 +7,7 @@
 #include "jobs/settings_file.h"
 #include "jobs/text_fields.h"
 #include "platform/file_system.h"
+#include "platform/shift_jis.h"
 #include "ui/dialog_controls.h"
 #include "ui/settings_dialog.h"
 #include "ui/settings_dialog_ids.h"
@@ -27,29 +28,23 @@ bool IsJobRecord(const char* path) {
   return FindText(path, ".KVL") > 0 || FindText(path, ".kvl") > 0;
 }
 
-const char* LastBackslash(const char* path) {
-  return std::strrchr(path, '\\');
-}
-
-// A file stands for the folder that holds it: everything from its last backslash on goes.
+// A file stands for the folder that holds it: everything from its last separator on goes, but a
+// drive's root keeps its backslash (C:\a.txt gives C:\, not C:, the drive's current folder).
 void ApplyFolderRule(char* path) {
   if (platform::IsExistingFolder(path))
     return;
-  char* cut = std::strrchr(path, '\\');
-  if (cut != nullptr)
-    *cut = 0;
+  platform::CutAtLastShiftJisSeparator(path);
 }
 
-// The proposed Title: the last component of the folder. A drive (C:\ or, for a file dropped
-// from a drive's root, C:) has none, and gets no Title.
+// The proposed Title: the last component of the folder. A drive root (C:\) has none, and gets no
+// Title.
 void ProposeTitle(const char* folder, char* title) {
-  const char* backslash = LastBackslash(folder);
-  if (backslash == nullptr) {
+  int separator = platform::LastShiftJisSeparator(folder);
+  if (separator < 0) {
     title[0] = 0;
     return;
   }
-  int32_t position = static_cast<int32_t>(backslash - folder) + 2;
-  CopyField(folder, position, TEXT_CAPACITY - 1, title);
+  CopyField(folder, separator + 2, TEXT_CAPACITY - 1, title);
 }
 
 void DropOnSource(WindowHandle dialog, char* path) {
@@ -78,20 +73,44 @@ void DropOnDestination(WindowHandle dialog, char* path) {
   ui::CurrentControls().SetText(dialog, IDC_STORE, slot.Store);
 }
 
+void DropJobRecord(WindowHandle dialog, const char* path) {
+  const char* refused_key = nullptr;
+  switch (ReadJobRecord(path, &refused_key)) {
+    case JobRecordLoad::kLoaded:
+      ForgetShownRefusals();
+      ShowSlot(dialog, CurrentSlot);
+      break;
+    case JobRecordLoad::kTooLong:
+      // Nothing of the record is taken: its values pass the checks a typed text passes.
+      TellDropRefused(dialog, std::strcmp(refused_key, "Title") == 0 ? IDC_TITLE : IDC_BACKUP,
+                      true);
+      break;
+    case JobRecordLoad::kNotRead:
+      break;
+  }
+}
+
 }  // namespace
 
-void DropFile(WindowHandle dialog, const char* dropped, int x, int y) {
-  // A path that does not fit a field would be cut into the name of another file or folder.
-  if (std::strlen(dropped) >= static_cast<size_t>(TEXT_CAPACITY))
+void DropFile(WindowHandle dialog, const char* dropped, int x, int y, bool all_mapped) {
+  if (IsJobRecord(dropped)) {
+    if (all_mapped)
+      DropJobRecord(dialog, dropped);
     return;
+  }
+  int field = InSourceZone(x, y) ? IDC_BACKUP : InDestinationZone(x, y) ? IDC_STORE : 0;
+  if (field == 0)
+    return;
+  // A path that does not fit a field would be cut into the name of another file or folder, and
+  // one with "?" for a character names no folder at all.
+  if (!all_mapped || std::strlen(dropped) >= static_cast<size_t>(TEXT_CAPACITY)) {
+    TellDropRefused(dialog, field, all_mapped);
+    return;
+  }
   char path[TEXT_CAPACITY];
   CopyText(path, dropped);
-  if (IsJobRecord(path)) {
-    ReadSettings(path);
-    ShowSlot(dialog, CurrentSlot);
-  } else if (InSourceZone(x, y)) {
+  if (field == IDC_BACKUP)
     DropOnSource(dialog, path);
-  } else if (InDestinationZone(x, y)) {
+  else
     DropOnDestination(dialog, path);
-  }
 }

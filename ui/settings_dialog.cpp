@@ -3,14 +3,18 @@
 
 #include "ui/settings_dialog.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "backup/backup_run.h"
 #include "backup/restore.h"
 #include "backup/result_report.h"
+#include "jobs/job_files.h"
 #include "jobs/job_table.h"
 #include "jobs/settings_file.h"
 #include "jobs/text_fields.h"
+#include "platform/shift_jis.h"
 #include "platform/user.h"
 #include "ui/dialog_controls.h"
 #include "ui/settings_dialog_ids.h"
@@ -23,25 +27,6 @@ constexpr int kIdCancel = 2;
 
 // The slot list's labels: slot index i is the digit i + 1.
 constexpr char kSlotLabels[SLOT_COUNT][2] = {"1", "2", "3", "4", "5", "6", "7", "8", "9"};
-
-// What 1001 and 1002 kept of a text that was longer than the field: the cut text names another
-// folder than the one typed. While a slot's folder still holds it (the dialog echoes the stored
-// text back into the field on every display), no check lets the slot go on to make that folder
-// or back it up.
-char cut_backup[SLOT_COUNT][TEXT_CAPACITY];
-char cut_store[SLOT_COUNT][TEXT_CAPACITY];
-
-bool StillCut(const char* field, const char* cut) {
-  return cut[0] != 0 && std::strcmp(field, cut) == 0;
-}
-
-bool BackupCut() {
-  return StillCut(JobTable[CurrentSlot].Backup, cut_backup[CurrentSlot]);
-}
-
-bool StoreCut() {
-  return StillCut(JobTable[CurrentSlot].Store, cut_store[CurrentSlot]);
-}
 
 ui::DialogControls& Controls() {
   return ui::CurrentControls();
@@ -74,12 +59,147 @@ void CheckRadios(WindowHandle dialog, int daily, int weekdays, int once) {
   Controls().SetCheck(dialog, IDC_ONCE, once != 0);
 }
 
-// Copies the whole text of an edit field into a slot field of capacity bytes. True when it fitted.
-bool ReadField(WindowHandle dialog, int id, char* field, int capacity) {
-  return Controls().GetText(dialog, id, field, capacity) < capacity;
+// Why an edit field's text is not in the slot: the slot keeps the field's last accepted text
+// until the user mends the field.
+enum class Refusal {
+  kNone,
+  kTooLong,   // Title, Backup or Store longer than 259 bytes: a cut would name another file
+  kUnmapped,  // a character without a Shift_JIS form would be stored as "?"
+  kNotATime,  // Hour or Minute that is not a number of up to two digits
+};
+
+enum class FieldKind { kWhole, kCut, kTime };
+
+struct EditField {
+  int id;
+  char* (*field)(JobSlot&);
+  int capacity;
+  bool resets_done;
+  FieldKind kind;    // kCut: a Comment or WildName too long is cut, at a character's end
+  const char* name;  // as the dialog's labels call it
+};
+
+// The edit fields, their slot fields and buffers, and whether a change lets the job run again.
+const EditField kEditFields[] = {
+    {IDC_BACKUP, [](JobSlot& s) { return s.Backup; }, TEXT_CAPACITY, false, FieldKind::kWhole,
+     "対象フォルダ"},
+    {IDC_STORE, [](JobSlot& s) { return s.Store; }, TEXT_CAPACITY, false, FieldKind::kWhole,
+     "保存フォルダ"},
+    {IDC_HOUR, [](JobSlot& s) { return s.Hour; }, TIME_CAPACITY, false, FieldKind::kTime, "時"},
+    {IDC_MINUTE, [](JobSlot& s) { return s.Minute; }, TIME_CAPACITY, true, FieldKind::kTime, "分"},
+    {IDC_TITLE, [](JobSlot& s) { return s.Title; }, TEXT_CAPACITY, true, FieldKind::kWhole,
+     "保存名"},
+    {IDC_COMMENT, [](JobSlot& s) { return s.Comment; }, TEXT_CAPACITY, true, FieldKind::kCut,
+     "コメント"},
+    {IDC_WILDNAME, [](JobSlot& s) { return s.WildName; }, WILDNAME_CAPACITY, true, FieldKind::kCut,
+     "拡張子指定"},
+};
+constexpr int kEditFieldCount = sizeof kEditFields / sizeof kEditFields[0];
+
+// The refusal of each edit field of the slot on display, by its row in kEditFields.
+Refusal refusals[kEditFieldCount];
+
+void NoteRefusals() {
+  ShownTextRefused = 0;
+  for (Refusal refusal : refusals) {
+    if (refusal != Refusal::kNone)
+      ShownTextRefused = 1;
+  }
+}
+
+void ForgetRefusals() {
+  for (Refusal& refusal : refusals)
+    refusal = Refusal::kNone;
+  NoteRefusals();
+}
+
+// Takes the control's whole text into the slot field when it can be stored as typed.
+Refusal TakeText(const EditField& edit, const std::string& text, bool all_mapped, char* field) {
+  if (edit.kind == FieldKind::kTime) {
+    bool taken = all_mapped && TimeFieldText(text.c_str(), field, edit.capacity);
+    return taken ? Refusal::kNone : Refusal::kNotATime;
+  }
+  if (!all_mapped)
+    return Refusal::kUnmapped;
+  if (text.size() >= static_cast<size_t>(edit.capacity) && edit.kind == FieldKind::kWhole)
+    return Refusal::kTooLong;
+  platform::CopyShiftJis(text, field, static_cast<size_t>(edit.capacity));
+  return Refusal::kNone;
+}
+
+void TellRefusal(WindowHandle dialog, const EditField& edit, Refusal refusal) {
+  char text[TEXT_CAPACITY];
+  switch (refusal) {
+    case Refusal::kNone:
+      return;
+    case Refusal::kTooLong:
+      CopyText(text, edit.id == IDC_TITLE ? "保存名が長すぎます" : "フォルダ名が長すぎます");
+      break;
+    case Refusal::kUnmapped:
+      std::snprintf(text, sizeof text, "%sにシフトJISで表せない文字があります", edit.name);
+      break;
+    case Refusal::kNotATime:
+      CopyText(text, "時間設定が矛盾してます");
+      break;
+  }
+  Tell(dialog, text, platform::kButtonsOk);
+}
+
+// 1 when every field shows what the slot holds; else 0, after telling the user of the first
+// field that does not.
+int CheckShownTexts(WindowHandle dialog) {
+  for (int row = 0; row < kEditFieldCount; ++row) {
+    if (refusals[row] != Refusal::kNone) {
+      TellRefusal(dialog, kEditFields[row], refusals[row]);
+      return 0;
+    }
+  }
+  return 1;
+}
+
+// 1 when the slot's Title can name its three files in Store; else 0, after telling the user.
+int CheckJobFiles(WindowHandle dialog) {
+  const JobSlot& job = Shown();
+  const char* text = nullptr;
+  switch (FindFileNameFault(job.Title)) {
+    case FileNameFault::kNone:
+      break;
+    case FileNameFault::kCharacter:
+      text = "保存名に使えない文字があります（\\ / : * ? \" < > | や制御文字）";
+      break;
+    case FileNameFault::kEnding:
+      text = "保存名の最後に「.」や空白は使えません";
+      break;
+    case FileNameFault::kReservedName:
+      text = "保存名にCON、PRN、AUX、NUL、COM1～COM9、LPT1～LPT9は使えません";
+      break;
+  }
+  if (text == nullptr && job.Title[0] != 0 && job.Store[0] != 0 &&
+      !JobFilePathsFit(job.Store, job.Title))
+    text = "保存フォルダと保存名を合わせたファイル名が長すぎます";
+  if (text == nullptr)
+    return 1;
+  Tell(dialog, text, platform::kButtonsOk);
+  return 0;
+}
+
+// What every way of leaving the slot asks, whether or not it checks the time and the folder.
+int CanLeaveShownSlot(WindowHandle dialog) {
+  return CheckShownTexts(dialog) != 0 && CheckJobFiles(dialog) != 0 ? 1 : 0;
 }
 
 }  // namespace
+
+void TellDropRefused(WindowHandle dialog, int id, bool all_mapped) {
+  for (const EditField& edit : kEditFields) {
+    if (edit.id == id)
+      TellRefusal(dialog, edit, all_mapped ? Refusal::kTooLong : Refusal::kUnmapped);
+  }
+}
+
+void ForgetShownRefusals() {
+  ForgetRefusals();
+}
 
 void ComposeHelpPath(char (&path)[HELP_PATH_CAPACITY]) {
   CopyText(path, StartFolder);
@@ -87,6 +207,7 @@ void ComposeHelpPath(char (&path)[HELP_PATH_CAPACITY]) {
 }
 
 void InitSettingsDialog(WindowHandle dialog) {
+  ForgetRefusals();
   TickPaused = 1;
   DialogOpen = 1;
   platform::CurrentUser().SetMainCaption("Kelvane停止中");
@@ -148,11 +269,9 @@ int CheckStartTime(WindowHandle dialog, int slot) {
 }
 
 int ValidateSlot(WindowHandle dialog) {
-  // Before the folder is made: a cut path would make a folder the user never named.
-  if (BackupCut() || StoreCut()) {
-    Tell(dialog, "フォルダ名が長すぎます", platform::kButtonsOk);
+  // Before the folder is made: a refused path would make a folder the user never named.
+  if (CanLeaveShownSlot(dialog) == 0)
     return 0;
-  }
   if (EnsureStoreFolder(dialog, CurrentSlot) == 0)
     return 0;
   return CheckStartTime(dialog, CurrentSlot);
@@ -160,35 +279,15 @@ int ValidateSlot(WindowHandle dialog) {
 
 namespace {
 
-struct EditField {
-  int id;
-  char* (*field)(JobSlot&);
-  int capacity;
-  bool resets_done;
-};
-
-// The edit fields, their slot fields and buffers, and whether a change lets the job run again.
-const EditField kEditFields[] = {
-    {IDC_BACKUP, [](JobSlot& s) { return s.Backup; }, TEXT_CAPACITY, false},
-    {IDC_STORE, [](JobSlot& s) { return s.Store; }, TEXT_CAPACITY, false},
-    {IDC_HOUR, [](JobSlot& s) { return s.Hour; }, TIME_CAPACITY, false},
-    {IDC_MINUTE, [](JobSlot& s) { return s.Minute; }, TIME_CAPACITY, true},
-    {IDC_TITLE, [](JobSlot& s) { return s.Title; }, TEXT_CAPACITY, true},
-    {IDC_COMMENT, [](JobSlot& s) { return s.Comment; }, TEXT_CAPACITY, true},
-    {IDC_WILDNAME, [](JobSlot& s) { return s.WildName; }, WILDNAME_CAPACITY, true},
-};
-
 bool EditCommand(WindowHandle dialog, int id) {
-  for (const EditField& edit : kEditFields) {
+  for (int row = 0; row < kEditFieldCount; ++row) {
+    const EditField& edit = kEditFields[row];
     if (edit.id != id)
       continue;
-    char* field = edit.field(Shown());
-    if (!ReadField(dialog, id, field, edit.capacity)) {
-      if (id == IDC_BACKUP)
-        CopyText(cut_backup[CurrentSlot], field);
-      if (id == IDC_STORE)
-        CopyText(cut_store[CurrentSlot], field);
-    }
+    std::string text;
+    bool all_mapped = Controls().GetText(dialog, id, text);
+    refusals[row] = TakeText(edit, text, all_mapped, edit.field(Shown()));
+    NoteRefusals();
     if (edit.resets_done)
       Shown().Done = 0;
     return true;
@@ -252,6 +351,14 @@ void ListCommand(WindowHandle dialog) {
   int selected = Controls().SelectedEntry(dialog, IDC_SLOT_LIST);
   if (selected < 0 || selected >= SLOT_COUNT)
     return;
+  if (selected == CurrentSlot && ShownTextRefused == 1)
+    return;  // showing the slot again would put back over the field what the user typed
+  if (selected != CurrentSlot) {
+    // The list goes back first: a notification raised while the message is up finds it there.
+    Controls().SelectEntry(dialog, IDC_SLOT_LIST, CurrentSlot);
+    if (CanLeaveShownSlot(dialog) == 0)
+      return;
+  }
   CurrentSlot = selected;
   ShowSlot(dialog, CurrentSlot);
 }
@@ -303,11 +410,9 @@ void RunNowCommand(WindowHandle dialog) {
 void RestoreCommand(WindowHandle dialog) {
   if (RefuseHeldOrIncomplete(dialog))
     return;
-  // Restore makes the source folder: never one whose typed name was cut.
-  if (BackupCut()) {
-    Tell(dialog, "フォルダ名が長すぎます", platform::kButtonsOk);
+  // Restore makes the source folder: never one other than the field shows.
+  if (CanLeaveShownSlot(dialog) == 0)
     return;
-  }
   if (Tell(dialog, "リストアを実行します。いいですか？", platform::kButtonsYesNo) ==
       platform::kAnswerYes)
     RunRestore(dialog, CurrentSlot);
@@ -327,12 +432,28 @@ void Help(WindowHandle dialog, ui::HelpCommand command) {
   Controls().Help(dialog, path, command);
 }
 
+constexpr const char* kWriteFailedKept =
+    "変更は消えずに残っています。次にこの画面を閉じるときにもう一度書き込みます。";
+constexpr const char* kWriteFailedEnd = "このまま終了すると変更は失われます。終了しますか？";
+
+// The file, the likely causes, and what becomes of the edits.
+int TellWriteFailed(WindowHandle dialog, const char* outcome, uint32_t buttons) {
+  char text[TEXT_CAPACITY * 2];
+  std::snprintf(text, sizeof text,
+                "設定ファイル%sに書き込めませんでした（読み取り専用、ディスクがいっぱい、"
+                "または他のプログラムが開いています）。\n%s",
+                SettingsPath, outcome);
+  return Tell(dialog, text, buttons | platform::kIconWarning);
+}
+
 void OkCommand(WindowHandle dialog) {
   if (ValidateSlot(dialog) == 0)
     return;
   TickPaused = 0;
   DialogOpen = 0;
-  WriteSettings();
+  // The schedule goes on with the edits in memory; the next close of the dialog tries again.
+  if (!WriteSettings())
+    TellWriteFailed(dialog, kWriteFailedKept, platform::kButtonsOk);
   Controls().AcceptDrops(dialog, false);
   Help(dialog, ui::HelpCommand::kQuit);
   Controls().EndDialog(dialog, kIdOk);
@@ -340,7 +461,13 @@ void OkCommand(WindowHandle dialog) {
 }
 
 void CancelCommand(WindowHandle dialog) {
-  WriteSettings();
+  // Nothing the user typed is dropped without a word: a text the slot could not take keeps the
+  // dialog open, and so does a failed write unless the user chooses to end all the same.
+  if (CheckShownTexts(dialog) == 0)
+    return;
+  if (!WriteSettings() &&
+      TellWriteFailed(dialog, kWriteFailedEnd, platform::kButtonsYesNo) != platform::kAnswerYes)
+    return;
   Controls().AcceptDrops(dialog, false);
   Help(dialog, ui::HelpCommand::kQuit);
   Controls().EndDialog(dialog, 0);

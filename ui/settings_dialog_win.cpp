@@ -22,11 +22,10 @@ void HandleDrop(HWND dialog, HDROP drop) {
     POINT point = {};
     DragQueryPoint(drop, &point);
     // A name with a character that code page 932 lacks would come out with "?" in its place:
-    // the name of no folder the user dropped.
+    // the name of no folder the user dropped. The drop tells the user so.
     bool all_mapped = true;
     std::string path = platform::Cp932FromWide(wide.c_str(), static_cast<int>(length), &all_mapped);
-    if (all_mapped)
-      DropFile(dialog, path.c_str(), point.x, point.y);
+    DropFile(dialog, path.c_str(), point.x, point.y, all_mapped);
   }
   DragFinish(drop);
 }

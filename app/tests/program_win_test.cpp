@@ -154,6 +154,49 @@ void Press(HWND box, int button) {
                reinterpret_cast<LPARAM>(GetDlgItem(box, button)));
 }
 
+// A click on the taskbar button of window: the settings dialog of program, waited for.
+HWND OpenDialog(Program& program, HWND window) {
+  PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
+  std::vector<HWND> dialogs;
+  for (int i = 0; i < 100 && dialogs.empty(); ++i) {
+    Sleep(100);
+    dialogs = program.DialogsTitled(L"Kelvane Ver1.21");
+  }
+  return dialogs.size() == 1 ? dialogs[0] : nullptr;
+}
+
+// What the system does at a shutdown: wineboot asks every window whether the session may end.
+class EndSession {
+ public:
+  EndSession() {
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof startup;
+    wchar_t command[] = L"wineboot.exe --end-session";
+    started_ = CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                              &startup, &info_) != 0;
+  }
+  ~EndSession() {
+    if (started_) {
+      CloseHandle(info_.hThread);
+      CloseHandle(info_.hProcess);
+    }
+  }
+  EndSession(const EndSession&) = delete;
+  EndSession& operator=(const EndSession&) = delete;
+  bool started() const { return started_; }
+  // wineboot's exit code: 0 when the session ended, not 0 when a window refused.
+  DWORD Finish() {
+    WaitForSingleObject(info_.hProcess, 30000);
+    DWORD code = STILL_ACTIVE;
+    GetExitCodeProcess(info_.hProcess, &code);
+    return code;
+  }
+
+ private:
+  PROCESS_INFORMATION info_ = {};
+  bool started_ = false;
+};
+
 class ProgramTest : public testing::Test {
  protected:
   void SetUp() override {
@@ -257,13 +300,8 @@ TEST_F(ProgramTest, BacksUpADueJobAndRefusesASecondStart) {
 
   // A click on the taskbar button opens the settings dialog; the window stays minimised, and a
   // second click opens no second dialog.
-  PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
-  std::vector<HWND> dialogs;
-  for (int i = 0; i < 100 && dialogs.empty(); ++i) {
-    Sleep(100);
-    dialogs = program.DialogsTitled(L"Kelvane Ver1.21");
-  }
-  ASSERT_EQ(dialogs.size(), 1u);
+  HWND dialog = OpenDialog(program, window);
+  ASSERT_NE(dialog, nullptr);
   EXPECT_TRUE(IsIconic(window));
   EXPECT_EQ(WindowText(window), L"Kelvane停止中");
   PostMessageW(window, WM_SYSCOMMAND, SC_RESTORE, 0);
@@ -271,7 +309,7 @@ TEST_F(ProgramTest, BacksUpADueJobAndRefusesASecondStart) {
   EXPECT_EQ(program.DialogsTitled(L"Kelvane Ver1.21").size(), 1u);
   EXPECT_TRUE(IsIconic(window));
   // "タイマセット" hands back to the schedule.
-  Press(dialogs[0], IDOK);
+  Press(dialog, IDOK);
   for (int i = 0; i < 100 && !program.DialogsTitled(L"Kelvane Ver1.21").empty(); ++i)
     Sleep(100);
   EXPECT_TRUE(program.DialogsTitled(L"Kelvane Ver1.21").empty());
@@ -317,6 +355,28 @@ TEST_F(ProgramTest, OfTwoCopiesStartedWithinTheSplashOnlyOneRuns) {
   EXPECT_EQ(running->WaitForExit(20000), 0u);
 }
 
+// Before the shutdown test: the peers read the archive that test leaves behind.
+TEST_F(ProgramTest, ASessionThatEndsWithTheDialogOpenTakesTheEditsToTheSettingsFile) {
+  WriteSettings(3, 33, 0);
+  Program program(run_);
+  ASSERT_TRUE(program.started());
+  HWND window = program.WaitForMainWindow(20);
+  ASSERT_NE(window, nullptr);
+  HWND dialog = OpenDialog(program, window);
+  ASSERT_NE(dialog, nullptr);
+  // An edit the dialog has not saved yet: the comment field, 1006.
+  const wchar_t edited[] = L"終了前の変更";
+  SendMessageW(GetDlgItem(dialog, 1006), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(edited));
+
+  EndSession end_session;
+  ASSERT_TRUE(end_session.started());
+  EXPECT_EQ(end_session.Finish(), 0u);  // nothing marked: the session was let go at once
+
+  std::string settings = fakes::ReadBytes(run_ + L"\\Kelvane.ini");
+  EXPECT_NE(settings.find("Comment1=" + Cp932(edited) + "\r\n"), std::string::npos) << settings;
+  EXPECT_NE(settings.find("Hour1=03:33\r\n"), std::string::npos) << settings;
+}
+
 TEST_F(ProgramTest, AShutdownWithAMarkedJobRunsItFirstAndThenEnds) {
   WriteSettings(3, 33, 1);
   std::string settings = SettingsBytes();
@@ -325,25 +385,15 @@ TEST_F(ProgramTest, AShutdownWithAMarkedJobRunsItFirstAndThenEnds) {
   HWND window = program.WaitForMainWindow(20);
   ASSERT_NE(window, nullptr);
 
-  // What the system does at a shutdown: ask every window whether the session may end.
-  STARTUPINFOW startup = {};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION end_session = {};
-  wchar_t command[] = L"wineboot.exe --end-session";
-  ASSERT_TRUE(CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                             &startup, &end_session));
+  EndSession end_session;
+  ASSERT_TRUE(end_session.started());
   HWND question = program.WaitForMessageBox(L"バックアップしますか？", 30);
   ASSERT_NE(question, nullptr);
   EXPECT_EQ(WindowText(question), L"Kelvane Message");
   Press(question, IDYES);
 
   // The program refused: wineboot reports that the session did not end.
-  WaitForSingleObject(end_session.hProcess, 30000);
-  DWORD wineboot_code = 0;
-  GetExitCodeProcess(end_session.hProcess, &wineboot_code);
-  CloseHandle(end_session.hThread);
-  CloseHandle(end_session.hProcess);
-  EXPECT_NE(wineboot_code, 0u);
+  EXPECT_NE(end_session.Finish(), 0u);
 
   // Five seconds later the job runs, the program asks for the shutdown and ends.
   EXPECT_EQ(program.WaitForExit(60000), 0u);

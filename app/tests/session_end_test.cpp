@@ -187,5 +187,47 @@ TEST_F(SessionEndTest, TheQuestionIsAskedOnceWhilePendingAndNotAfterThePass) {
   EXPECT_EQ(user_.messages.size(), 1u);
 }
 
+TEST_F(SessionEndTest, WithTheDialogOpenTheEditsAreWrittenBeforeTheSessionEnds) {
+  CopyText(SettingsPath, "C:\\work\\Kelvane.ini");
+  DialogOpen = 1;
+  SetJob(0, "Edited", "10", "00", 1);
+  // A log-off and a shutdown without marked jobs end the session at once: the file has the edits.
+  for (uint64_t flags : {kLogoff, uint64_t{0}}) {
+    SCOPED_TRACE(flags);
+    files_.Remove("C:\\work\\Kelvane.ini");
+    EXPECT_EQ(QueryEndSession(flags), 1);
+    EXPECT_NE(files_.Contents("C:\\work\\Kelvane.ini").find("Title1=Edited\r\n"),
+              std::string::npos);
+  }
+  // Marked jobs: written at the question, and again at the pass for what was typed meanwhile,
+  // before the pass clears WinEnd in memory.
+  MarkJob(2, "Mail");
+  user_.answers.push_back(platform::kAnswerYes);
+  files_.Remove("C:\\work\\Kelvane.ini");
+  ASSERT_EQ(QueryEndSession(0), 0);
+  EXPECT_NE(files_.Contents("C:\\work\\Kelvane.ini").find("Title3=Mail\r\n"), std::string::npos);
+  CopyText(JobTable[0].Comment, "typed meanwhile");
+  ScheduleStarted = 1;
+  OnMainTimer(kSessionEndTimer);
+  std::string written = files_.Contents("C:\\work\\Kelvane.ini");
+  EXPECT_NE(written.find("Comment1=typed meanwhile\r\n"), std::string::npos);
+  EXPECT_NE(written.find("WinEnd3=1\r\n"), std::string::npos);
+  EXPECT_EQ(CommandsFor("Mail"), 1);
+}
+
+TEST_F(SessionEndTest, ThePassLeavesOutTheShownSlotWhileItsFieldsShowARefusedText) {
+  DialogOpen = 1;
+  MarkJob(3, "Shown");
+  MarkJob(4, "Other");
+  CurrentSlot = 3;
+  ShownTextRefused = 1;  // the dialog shows a text slot 3 could not take
+  ASSERT_EQ(QueryEndSession(0), 0);
+  ScheduleStarted = 1;
+  OnMainTimer(kSessionEndTimer);
+  EXPECT_EQ(CommandsFor("Shown"), 0);
+  EXPECT_EQ(JobTable[3].WinEnd, 1);
+  EXPECT_EQ(CommandsFor("Other"), 1);
+}
+
 }  // namespace
 }  // namespace app_test

@@ -1,13 +1,11 @@
 // Feeds arbitrary bytes to the settings reader. Beyond the sanitizers' own checks: every text field
 // stays terminated within its buffer, and whatever the reader made of the bytes, writing the table
-// and reading it back gives the same table, but for the line feed that a value read from a file
-// with bare line feeds keeps at its end: the writer makes it a line end, so it comes back cut.
+// and reading it back gives the same table: every line end ends a line, so no value keeps one.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <initializer_list>
 #include <string>
 
 #include "jobs/job_table.h"
@@ -30,18 +28,6 @@ void CheckTerminated() {
   }
 }
 
-void CutAtLineFeed(char* text) {
-  if (char* lf = std::strchr(text, '\n'))
-    *lf = 0;
-}
-
-void CutAtLineFeeds(JobSlot& job) {
-  for (char* text :
-       {job.Title, job.Comment, job.Backup, job.Store, job.WildName, job.Hour, job.Minute}) {
-    CutAtLineFeed(text);
-  }
-}
-
 bool SameSlot(const JobSlot& a, const JobSlot& b) {
   return std::strcmp(a.Title, b.Title) == 0 && std::strcmp(a.Comment, b.Comment) == 0 &&
          std::strcmp(a.Backup, b.Backup) == 0 && std::strcmp(a.Store, b.Store) == 0 &&
@@ -60,12 +46,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckTerminated();
 
   static JobSlot first[SLOT_COUNT];
-  static bool stored[SLOT_COUNT];  // a Title of just a line feed is still written
+  static bool stored[SLOT_COUNT];
   std::memcpy(first, JobTable, sizeof first);
-  for (int slot = 0; slot < SLOT_COUNT; ++slot) {
+  for (int slot = 0; slot < SLOT_COUNT; ++slot)
     stored[slot] = first[slot].Title[0] != 0;
-    CutAtLineFeeds(first[slot]);
-  }
   std::string written = SettingsText();
 
   ResetJobTable();

@@ -134,17 +134,15 @@ bool HasBareLineFeed(const std::string& text) {
   return false;
 }
 
-TEST_F(SettingsWriteTest, FileWithBareLineFeedsHealsInTwoRounds) {
+TEST_F(SettingsWriteTest, FileWithBareLineFeedsIsWrittenBackWithCrLfAtOnce) {
   const char lf_only[] = "C:\\work\\lf-only.ini";
   fs_.AddFile(lf_only, WithBareLineFeeds(kExample));
   ReadSettings(lf_only);
-  EXPECT_STREQ(JobTable[0].Title, "Documents\n");  // the LF stays, as the reader is allowed to
-  WriteSettings();
+  EXPECT_STREQ(JobTable[0].Title, "Documents");  // a line feed ends the line, as CR LF does
+  EXPECT_TRUE(WriteSettings());
   std::string first = fs_.Contents(kTarget);
   EXPECT_FALSE(HasBareLineFeed(first)) << first;
-  ReadSettings(kTarget);
-  WriteSettings();
-  EXPECT_EQ(fs_.Contents(kTarget), kExample);
+  EXPECT_EQ(first, kExample);
 }
 
 TEST_F(SettingsWriteTest, JobRecordWithBareLineFeedsHealsInTwoRounds) {

@@ -149,3 +149,45 @@ TEST(ExecutionCharset, NarrowLiteralsAreShiftJis) {
 }
 
 }  // namespace
+
+namespace {
+
+// Full-width digits as Shift_JIS: ０ is 0x82 0x4F, ９ 0x82 0x58.
+const std::string kFullOne = "\x82\x50";
+const std::string kFullTwo = "\x82\x51";
+const std::string kFullNine = "\x82\x58";
+
+TEST(TimeFieldText, DigitsOfEitherWidthAreStoredAsAsciiAnythingElseIsRefused) {
+  struct Case {
+    std::string typed;
+    bool taken;
+    const char* stored;  // what the field holds afterwards; it started as "99"
+  } const cases[] = {
+      {"12", true, "12"},
+      {"7", true, "7"},
+      {"", true, ""},
+      {"07", true, "07"},
+      {kFullOne + kFullTwo, true, "12"},                // "１２", what an input method gives
+      {kFullNine, true, "9"},                           // "９"
+      {"1" + kFullTwo, true, "12"},                     // mixed widths
+      {kFullOne + "5", true, "15"},                     // mixed widths
+      {"1\x8E\x9E", false, "99"},                       // "1時"
+      {kFullOne + kFullTwo + "\x8E\x9E", false, "99"},  // "１２時"
+      {"7x", false, "99"},
+      {" 7", false, "99"},
+      {"-1", false, "99"},
+      {"123", false, "99"},
+      {kFullOne + kFullTwo + kFullOne, false, "99"},
+      {"\x82\x4E", false, "99"},  // the character before ０
+      {"\x82\x59", false, "99"},  // the character after ９
+      {"\x82", false, "99"},      // a lone lead byte
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.typed));
+    char field[3] = "99";
+    EXPECT_EQ(TimeFieldText(c.typed.c_str(), field, sizeof field), c.taken);
+    EXPECT_STREQ(field, c.stored);
+  }
+}
+
+}  // namespace

@@ -35,8 +35,8 @@ class RecordingControls final : public ui::DialogControls {
  public:
   ui::DialogControls& real = ui::WindowsDialogControls();
   void SetText(WindowHandle d, int id, const char* text) override { real.SetText(d, id, text); }
-  int GetText(WindowHandle d, int id, char* buffer, int capacity) override {
-    return real.GetText(d, id, buffer, capacity);
+  bool GetText(WindowHandle d, int id, std::string& text) override {
+    return real.GetText(d, id, text);
   }
   void SetCheck(WindowHandle d, int id, bool on) override { real.SetCheck(d, id, on); }
   void Enable(WindowHandle d, int id, bool on) override { real.Enable(d, id, on); }

@@ -1,6 +1,7 @@
 // Files and folders dropped on the settings dialog.
 
 #include <string>
+#include <tuple>
 
 #include "ui/tests/ui_test_support.h"
 
@@ -28,7 +29,7 @@ TEST_F(DropTest, SourceBandSetsBackupAndProposesStoreAndTitle) {
       {"C:\\data\\work\\a.txt", "C:\\data\\work", "?:\\data\\work", "work"},
       {"C:\\data\\work", "C:\\data\\work", "?:\\data\\work", "work"},
       {"C:\\", "C:\\", "?:\\", ""},
-      {"C:\\a.txt", "C:", "?:", ""},  // a file from a drive's root: the drive has no name
+      {"C:\\a.txt", "C:\\", "?:\\", ""},  // a file from a drive's root: the root, not C:
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.dropped);
@@ -90,10 +91,74 @@ TEST_F(DropTest, BoundsAndTheRowsBetweenTheBandsBelongToNeither) {
   EXPECT_STREQ(Slot(0).Backup, "C:\\data\\work");
 }
 
-TEST_F(DropTest, PathLongerThanAFieldChangesNothing) {
+TEST_F(DropTest, PathLongerThanAFieldChangesNothingAndIsTold) {
   Drop("C:\\" + std::string(300, 'x'), 300, 95);
   EXPECT_STREQ(Slot(0).Backup, "");
   EXPECT_STREQ(Slot(0).Store, "");
+  ASSERT_EQ(user_.messages.size(), 1u);
+  EXPECT_EQ(LastMessage(), "フォルダ名が長すぎます");
+  Drop("C:\\" + std::string(300, 'x'), 5, 5);  // outside the bands: nothing to refuse
+  EXPECT_EQ(user_.messages.size(), 1u);
+}
+
+TEST_F(DropTest, DroppedPathsOf259BytesAreTakenLongerOnesRefusedOnEitherBand) {
+  for (const auto& [x, y, id] :
+       {std::tuple{300, 95, IDC_BACKUP}, std::tuple{300, 130, IDC_STORE}}) {
+    for (int length : {258, 259, 260}) {
+      SCOPED_TRACE(::testing::Message() << id << " " << length);
+      ResetJobTable();
+      ShowSlot(dialog_, 0);
+      user_.messages.clear();
+      std::string folder = "C:\\" + std::string(static_cast<size_t>(length - 3), 'f');
+      files_.AddFolder(folder);
+      Drop(folder, x, y);
+      const char* field = id == IDC_BACKUP ? Slot(0).Backup : Slot(0).Store;
+      EXPECT_EQ(std::string(field), length <= 259 ? folder : "");
+      EXPECT_EQ(LastMessage(), length <= 259 ? "" : "フォルダ名が長すぎます");
+    }
+  }
+}
+
+TEST_F(DropTest, NamesWithACharacterShiftJisLacksAreRefusedNamingTheField) {
+  DropFile(dialog_, "C:\\Caf?", 300, 95, false);
+  EXPECT_EQ(LastMessage(), "対象フォルダにシフトJISで表せない文字があります");
+  DropFile(dialog_, "C:\\Caf?", 300, 130, false);
+  EXPECT_EQ(LastMessage(), "保存フォルダにシフトJISで表せない文字があります");
+  EXPECT_STREQ(Slot(0).Backup, "");
+  EXPECT_STREQ(Slot(0).Store, "");
+}
+
+TEST_F(DropTest, TrailBytesOf0x5CAreNoSeparators) {
+  const std::string so_fu_to = "\x83\x5C\x83\x74\x83\x67";  // ソフト
+  const std::string hyo = "\x95\x5C";                       // 表
+  files_.AddFolder("C:\\" + so_fu_to);
+  files_.AddFile("C:\\data\\" + hyo);
+  Drop("C:\\" + so_fu_to, 300, 95);
+  EXPECT_EQ(std::string(Slot(0).Title), so_fu_to);
+  ResetJobTable();
+  ShowSlot(dialog_, 0);
+  Drop("C:\\data\\" + hyo, 300, 95);  // a file: its folder, not half a character
+  EXPECT_STREQ(Slot(0).Backup, "C:\\data");
+  EXPECT_STREQ(Slot(0).Title, "data");
+}
+
+TEST_F(DropTest, AJobRecordFillsOnlyTheShownSlotAndPassesTheLengthCheck) {
+  std::string record = "C:\\store\\daily.kvl";
+  files_.AddFile(record, "Title3=other\nTitle0=daily\nBackup0=C:\\src\nStore9=X:\\\n");
+  CurrentSlot = 1;
+  ShowSlot(dialog_, 1);
+  Drop(record, 5, 5);
+  EXPECT_STREQ(Slot(1).Title, "daily");
+  EXPECT_STREQ(Slot(1).Backup, "C:\\src");  // no line feed kept
+  EXPECT_STREQ(Slot(2).Title, "");
+  EXPECT_STREQ(Slot(8).Store, "");
+  EXPECT_EQ(controls_.texts[IDC_BACKUP], "C:\\src");
+
+  files_.AddFile(record, "Title0=long\r\nBackup0=C:\\" + std::string(297, 'b') + "\r\n");
+  Drop(record, 5, 5);
+  EXPECT_EQ(LastMessage(), "フォルダ名が長すぎます");
+  EXPECT_STREQ(Slot(1).Title, "daily");  // nothing of the record is taken
+  EXPECT_STREQ(Slot(1).Backup, "C:\\src");
 }
 
 TEST_F(DropTest, JobRecordLoadsIntoTheShownSlotWhereverItIsDropped) {

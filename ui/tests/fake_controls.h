@@ -3,6 +3,7 @@
 // change to the dialog at once, as a single-line edit control's EN_CHANGE does.
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -21,13 +22,13 @@ class FakeControls final : public ui::DialogControls {
  public:
   void SetText(WindowHandle dialog, int id, const char* text) override {
     texts[id] = text;
+    unmapped.erase(id);  // the program's own texts are Shift_JIS
     if (id >= 1001 && id <= 1007)
       SettingsCommand(dialog, id);
   }
-  int GetText(WindowHandle, int id, char* buffer, int capacity) override {
-    const std::string& text = texts[id];
-    CopyText(buffer, capacity, text.c_str());
-    return static_cast<int>(text.size());
+  bool GetText(WindowHandle, int id, std::string& text) override {
+    text = texts[id];
+    return unmapped.count(id) == 0;
   }
   void SetCheck(WindowHandle, int id, bool checked) override { checks[id] = checked; }
   void Enable(WindowHandle, int id, bool is_enabled) override { enabled[id] = is_enabled; }
@@ -50,10 +51,18 @@ class FakeControls final : public ui::DialogControls {
   void Type(WindowHandle dialog, int id, const std::string& text) {
     SetText(dialog, id, text.c_str());
   }
+  // Typing a character that Shift_JIS lacks ("Café"): the control holds it, and its Shift_JIS
+  // form has "?" in its place.
+  void TypeUnmapped(WindowHandle dialog, int id, const std::string& text_with_question_mark) {
+    texts[id] = text_with_question_mark;
+    unmapped.insert(id);
+    SettingsCommand(dialog, id);
+  }
   bool Checked(int id) { return checks[id]; }
   bool Enabled(int id) { return enabled.count(id) == 0 || enabled[id]; }  // controls start enabled
 
   std::map<int, std::string> texts;
+  std::set<int> unmapped;  // fields whose text has a character without a Shift_JIS form
   std::map<int, bool> checks;
   std::map<int, bool> enabled;
   std::vector<std::string> entries;

@@ -154,16 +154,17 @@ TEST_F(DialogTest, EditFieldsCopyIntoTheSlotWithTheirBuffersAndSomeResetDone) {
     int id;
     size_t capacity;
     bool resets_done;
+    bool cut;  // a longer text is cut; otherwise it is refused and the field keeps "12"
     char* (*field)(JobSlot&);
   };
   const Case cases[] = {
-      {IDC_BACKUP, 260, false, [](JobSlot& s) { return s.Backup; }},
-      {IDC_STORE, 260, false, [](JobSlot& s) { return s.Store; }},
-      {IDC_HOUR, 3, false, [](JobSlot& s) { return s.Hour; }},
-      {IDC_MINUTE, 3, true, [](JobSlot& s) { return s.Minute; }},
-      {IDC_TITLE, 260, true, [](JobSlot& s) { return s.Title; }},
-      {IDC_COMMENT, 260, true, [](JobSlot& s) { return s.Comment; }},
-      {IDC_WILDNAME, 128, true, [](JobSlot& s) { return s.WildName; }},
+      {IDC_BACKUP, 260, false, false, [](JobSlot& s) { return s.Backup; }},
+      {IDC_STORE, 260, false, false, [](JobSlot& s) { return s.Store; }},
+      {IDC_HOUR, 3, false, false, [](JobSlot& s) { return s.Hour; }},
+      {IDC_MINUTE, 3, true, false, [](JobSlot& s) { return s.Minute; }},
+      {IDC_TITLE, 260, true, false, [](JobSlot& s) { return s.Title; }},
+      {IDC_COMMENT, 260, true, true, [](JobSlot& s) { return s.Comment; }},
+      {IDC_WILDNAME, 128, true, true, [](JobSlot& s) { return s.WildName; }},
   };
   Open();
   const std::string long_text(300, 'x');
@@ -174,7 +175,8 @@ TEST_F(DialogTest, EditFieldsCopyIntoTheSlotWithTheirBuffersAndSomeResetDone) {
     EXPECT_STREQ(c.field(Slot(0)), "12");
     EXPECT_EQ(Slot(0).Done, c.resets_done ? 0 : 1);
     Type(c.id, long_text);
-    EXPECT_EQ(std::string(c.field(Slot(0))), long_text.substr(0, c.capacity - 1));
+    EXPECT_EQ(std::string(c.field(Slot(0))), c.cut ? long_text.substr(0, c.capacity - 1) : "12");
+    Type(c.id, "12");
   }
   EXPECT_FALSE(Click(4242));  // no command
 }
@@ -184,17 +186,22 @@ TEST_F(DialogTest, FolderTypedLongerThanItsFieldIsRefusedAndNeverMade) {
   Open();
   std::string long_store = "D:\\" + std::string(300, 'a');
   Type(IDC_STORE, long_store);
-  EXPECT_EQ(std::string(Slot(0).Store), long_store.substr(0, 259));
-  for (int id : {IDC_NEXT, IDC_RUN_NOW, 1}) {
+  EXPECT_STREQ(Slot(0).Store, "D:\\save");  // the slot keeps the last path that fitted
+  for (int id : {IDC_NEXT, IDC_PREVIOUS, IDC_RUN_NOW, 1, 2}) {
     user_.messages.clear();
     Click(id);
     ASSERT_EQ(user_.messages.size(), 1u) << id;
     EXPECT_EQ(LastMessage(), kTooLong);
   }
-  ShowSlot(dialog_, 0);  // the stored, cut text comes back into the field: still refused
-  Click(IDC_NEXT);
+  // The slot list, too, leaves the slot only once the field is mended; it shows the slot again.
+  controls_.selected = 4;
+  user_.messages.clear();
+  Click(IDC_SLOT_LIST);
   EXPECT_EQ(LastMessage(), kTooLong);
+  EXPECT_EQ(controls_.selected, 0);
+  EXPECT_EQ(controls_.texts[IDC_STORE], long_store);  // what the user typed stays in the field
   EXPECT_TRUE(files_.created.empty());
+  EXPECT_TRUE(files_.replaced.empty());
   EXPECT_EQ(CurrentSlot, 0);
   EXPECT_TRUE(controls_.end_results.empty());
 

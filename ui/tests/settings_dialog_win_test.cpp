@@ -87,9 +87,11 @@ TEST_F(DialogWinTest, BadTimeBlocksNextPreviousRunNowAndOk) {
 TEST_F(DialogWinTest, TypingCopiesIntoTheSlotAndOnlySomeFieldsResetDone) {
   Open();
   JobTable[0].Done = 1;
-  Type(IDC_HOUR, L"123");
+  Type(IDC_HOUR, L"12");
   EXPECT_STREQ(JobTable[0].Hour, "12");
   EXPECT_EQ(JobTable[0].Done, 1);
+  Type(IDC_HOUR, L"123");  // no hour the field can hold: refused, the slot keeps "12"
+  EXPECT_STREQ(JobTable[0].Hour, "12");
   Type(IDC_MINUTE, L"5");
   EXPECT_STREQ(JobTable[0].Minute, "5");
   EXPECT_EQ(JobTable[0].Done, 0);
@@ -102,15 +104,19 @@ TEST_F(DialogWinTest, FolderTextLongerThanTheFieldIsRefusedAndNoFolderIsMade) {
   Open();
   // Japanese text: within the 259-character limit, but twice as many bytes.
   std::wstring store = scratch_.path() + L"\\" + std::wstring(200, L'長');
+  std::string before = JobTable[0].Store;
   Type(IDC_STORE, store);
-  // Cut at 259 bytes, or at 258 where the 259th byte would split a character.
-  size_t cut = std::string(JobTable[0].Store).size();
-  EXPECT_TRUE(cut == 258u || cut == 259u) << cut;
+  EXPECT_EQ(std::string(JobTable[0].Store), before);  // never a cut path
   Click(IDC_NEXT);
   EXPECT_EQ(LastMessage(), kTooLong);
   Click(IDOK);
   EXPECT_EQ(LastMessage(), kTooLong);
-  Choose(0);  // the list shows the slot again: the field now holds the cut text
+  Choose(0);  // the same slot: the field keeps what was typed
+  EXPECT_EQ(Text(IDC_STORE), Cp932(store));
+  user_.messages.clear();
+  Choose(3);  // another slot: refused as well, and the list goes back
+  EXPECT_EQ(LastMessage(), kTooLong);
+  EXPECT_EQ(Selected(), 0);
   Click(IDC_RUN_NOW);
   EXPECT_EQ(LastMessage(), kTooLong);
   EXPECT_EQ(CurrentSlot, 0);
@@ -130,7 +136,7 @@ TEST_F(DialogWinTest, FolderPastedLongerThanTheFieldStaysWholeInTheControlAndIsR
   SendMessageW(Item(IDC_STORE), EM_SETSEL, 0, -1);
   SendMessageW(Item(IDC_STORE), EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(store.c_str()));
   EXPECT_EQ(Text(IDC_STORE), Cp932(store));
-  EXPECT_EQ(std::string(JobTable[0].Store).size(), 259u);
+  EXPECT_EQ(std::string(JobTable[0].Store), Cp932(scratch_.path() + L"\\保存先"));
   Click(IDC_NEXT);
   EXPECT_EQ(LastMessage(), kTooLong);
   EXPECT_EQ(CurrentSlot, 0);
@@ -300,12 +306,67 @@ TEST_F(DialogWinTest, DropsOnTheBandsWithRealHandles) {
   EXPECT_EQ(std::string(JobTable[0].Backup), expected_backup);
 }
 
-TEST_F(DialogWinTest, DropOfANameWithoutAShiftJisFormChangesNothing) {
+TEST_F(DialogWinTest, DropOfANameWithoutAShiftJisFormChangesNothingAndIsTold) {
   std::wstring folder = scratch_.Make(L"caf\u00e9\u20ac\U0001F600");  // the emoji has none
   Open();
   Drop({folder}, 300, 95);
   EXPECT_STREQ(JobTable[0].Backup, "");
   EXPECT_EQ(Text(IDC_BACKUP), "");
+  EXPECT_EQ(LastMessage(), "対象フォルダにシフトJISで表せない文字があります");
+}
+
+TEST_F(DialogWinTest, FullWidthDigitsTypedIntoTheHourAreStoredAsAsciiDigits) {
+  FillSlot(0);
+  Open();
+  // As an input method hands over "１２": one character message after the other.
+  auto type_keys = [&](int id, const std::wstring& keys) {
+    SendMessageW(Item(id), EM_SETSEL, 0, -1);
+    for (wchar_t key : keys)
+      SendMessageW(Item(id), WM_CHAR, key, 1);
+  };
+  type_keys(IDC_HOUR, L"\uFF11\uFF12");
+  EXPECT_EQ(Text(IDC_HOUR), "１２");
+  EXPECT_STREQ(JobTable[0].Hour, "12");
+  type_keys(IDC_HOUR, L"1\u6642");  // "1時": no number
+  EXPECT_STREQ(JobTable[0].Hour, "1");
+  Click(IDOK);
+  EXPECT_EQ(LastMessage(), kBadTime);
+  EXPECT_TRUE(controls_.end_results.empty());
+  type_keys(IDC_HOUR, L"\uFF11\uFF12");
+  type_keys(IDC_MINUTE, L"\uFF13\uFF10");
+  user_.messages.clear();
+  Click(IDOK);
+  EXPECT_TRUE(user_.messages.empty()) << LastMessage();
+  EXPECT_NE(ReadWhole(settings_).find("Hour1=12:30\r\n"), std::string::npos);
+}
+
+TEST_F(DialogWinTest, TitleWithACharacterShiftJisLacksIsRefusedNamingTheField) {
+  FillSlot(0);
+  Open();
+  Type(IDC_TITLE, L"Caf\u00e9\u20ac\U0001F600");
+  EXPECT_STREQ(JobTable[0].Title, "daily");  // never "Caf?"
+  Click(IDOK);
+  EXPECT_EQ(LastMessage(), "保存名にシフトJISで表せない文字があります");
+  EXPECT_EQ(ReadWhole(settings_), "<missing>");
+}
+
+TEST_F(DialogWinTest, AReadOnlySettingsFileIsToldAndTheEditsStayInMemory) {
+  FillSlot(0);
+  const std::string old = "Title1=old\r\n";
+  scratch_.File(L"Kelvane.ini", old);
+  SetFileAttributesW(settings_.c_str(), FILE_ATTRIBUTE_READONLY);
+  Open();
+  Type(IDC_COMMENT, L"控えの控え");
+  Click(IDOK);
+  EXPECT_EQ(LastMessage(),
+            "設定ファイル" + Cp932(settings_) +
+                "に書き込めませんでした（読み取り専用、ディスクがいっぱい、"
+                "または他のプログラムが開いています）。\n"
+                "変更は消えずに残っています。次にこの画面を閉じるときにもう一度書き込みます。");
+  EXPECT_EQ(controls_.end_results, std::vector<int>{IDOK});
+  EXPECT_EQ(ReadWhole(settings_), old);
+  EXPECT_STREQ(JobTable[0].Comment, "控えの控え");
+  SetFileAttributesW(settings_.c_str(), FILE_ATTRIBUTE_NORMAL);
 }
 
 TEST_F(DialogWinTest, JobRecordDroppedAnywhereLoadsIntoTheShownSlot) {
