@@ -39,21 +39,37 @@ struct FieldCase {
 // name make no call, and the run still leaves a result that names the field.
 TEST_F(BackupOutcomeTest, TitleAndStoreValuesThatCannotMakeAFileAreRefusedWithAResult) {
   const FieldCase cases[] = {
-      {"Do\\cs", "D:\\store", false},  {"Do/cs", "D:\\store", false},
-      {"Do:cs", "D:\\store", false},   {"Do*cs", "D:\\store", false},
-      {"Do?cs", "D:\\store", false},   {"Do\"cs", "D:\\store", false},
-      {"Do<cs", "D:\\store", false},   {"Do>cs", "D:\\store", false},
-      {"Do|cs", "D:\\store", false},   {"Do\x01" "cs", "D:\\store", false},
-      {"Docs.", "D:\\store", false},   {"Docs ", "D:\\store", false},
-      {"CON", "D:\\store", false},     {"nul", "D:\\store", false},
-      {"Com1", "D:\\store", false},    {"LPT9", "D:\\store", false},
-      {"aux.old", "D:\\store", false}, {"D:\\st|re", "D:\\store", false},
-      {"Docs", "D:\\st|re", false},    {"Docs", "D:\\st<re", false},
-      {"Docs", "D:\\st>re", false},    {"Docs", "D:\\a:b", false},
+      {"Do\\cs", "D:\\store", false},
+      {"Do/cs", "D:\\store", false},
+      {"Do:cs", "D:\\store", false},
+      {"Do*cs", "D:\\store", false},
+      {"Do?cs", "D:\\store", false},
+      {"Do\"cs", "D:\\store", false},
+      {"Do<cs", "D:\\store", false},
+      {"Do>cs", "D:\\store", false},
+      {"Do|cs", "D:\\store", false},
+      {"Do\x01"
+       "cs",
+       "D:\\store", false},
+      {"Docs.", "D:\\store", false},
+      {"Docs ", "D:\\store", false},
+      {"CON", "D:\\store", false},
+      {"nul", "D:\\store", false},
+      {"Com1", "D:\\store", false},
+      {"LPT9", "D:\\store", false},
+      {"aux.old", "D:\\store", false},
+      {"D:\\st|re", "D:\\store", false},
+      {"Docs", "D:\\st|re", false},
+      {"Docs", "D:\\st<re", false},
+      {"Docs", "D:\\st>re", false},
+      {"Docs", "D:\\a:b", false},
       // Trail bytes that look like \ or | are halves of characters (表 0x95 0x5C, ポ 0x83 0x7C).
-      {"表", "D:\\store", true},       {"ポ", "D:\\store", true},
-      {"COM0", "D:\\store", true},     {"CONSOLE", "D:\\store", true},
-      {"Docs.v2", "D:\\store", true},  {"Docs", "D:\\store", true},
+      {"表", "D:\\store", true},
+      {"ポ", "D:\\store", true},
+      {"COM0", "D:\\store", true},
+      {"CONSOLE", "D:\\store", true},
+      {"Docs.v2", "D:\\store", true},
+      {"Docs", "D:\\store", true},
   };
   for (const FieldCase& c : cases) {
     SCOPED_TRACE(std::string(c.title) + " / " + c.store);
@@ -165,9 +181,12 @@ struct LeftOutCase {
 // done with files left out (3), and the archiver's lines name them; without one it failed.
 TEST_F(BackupOutcomeTest, FilesTheArchiverLeftOutMakeCodeThreeWhileTheArchiveIsThere) {
   const LeftOutCase cases[] = {
-      {{0x8025}, true, 3},           {{0x8025}, false, 0x8025},
-      {{0x8025, 0}, true, 3},        {{0, 0x8025}, true, 3},
-      {{0x802B, 0x8025}, true, 3},   {{0x8025, 0x8018}, true, 0x8018},
+      {{0x8025}, true, 3},
+      {{0x8025}, false, 0x8025},
+      {{0x8025, 0}, true, 3},
+      {{0, 0x8025}, true, 3},
+      {{0x802B, 0x8025}, true, 3},
+      {{0x8025, 0x8018}, true, 0x8018},
       {{0x8018, 0x8025}, true, 0x8018},
   };
   for (const LeftOutCase& c : cases) {
@@ -184,9 +203,10 @@ TEST_F(BackupOutcomeTest, FilesTheArchiverLeftOutMakeCodeThreeWhileTheArchiveIsT
     EXPECT_EQ(ResultCode, c.code);
     EXPECT_EQ(Records().size(), 1u);
     if (c.code == 3) {
-      EXPECT_EQ(Report(), std::string(kAt) +
-                              " 一部バックアップできませんでした\r\n"
-                              "C:\\src\\sub\\a.txt: 読み込み中に変更されたため、格納しませんでした\r\n");
+      EXPECT_EQ(Report(),
+                std::string(kAt) +
+                    " 一部バックアップできませんでした\r\n"
+                    "C:\\src\\sub\\a.txt: 読み込み中に変更されたため、格納しませんでした\r\n");
     }
   }
 }
@@ -196,7 +216,8 @@ TEST_F(BackupOutcomeTest, FilesTheArchiverLeftOutMakeCodeThreeWhileTheArchiveIsT
 TEST_F(BackupOutcomeTest, MessageLinesBeyondTheReportsRoomAreSaidToBeLeftOut) {
   std::string output;
   for (int i = 0; i < 20; ++i)
-    output += "C:\\src\\" + std::string(60, static_cast<char>('a' + i)) + ".txt: 格納しませんでした\n";
+    output +=
+        "C:\\src\\" + std::string(60, static_cast<char>('a' + i)) + ".txt: 格納しませんでした\n";
   archiver_.results = {0x8025};
   archiver_.outputs = {output};
   fs_.AddFile("D:\\store\\Docs.lzh");
@@ -226,10 +247,11 @@ TEST_F(BackupOutcomeTest, ADamagedArchiveIsKeptAsideAndANewOneMade) {
     EXPECT_EQ(archiver_.calls[0].command_line, archiver_.calls[1].command_line);
     EXPECT_EQ(fs_.Contents("D:\\store\\Docs（破損）.lzh"), "damaged bytes");
     EXPECT_EQ(ResultCode, kResultDone);
-    EXPECT_EQ(Report(), std::string("Docs.LZH は") + kAt +
-                            " 正常にバックアップを終了しました\r\n"
-                            "書庫 D:\\store\\Docs.lzh は壊れていて読めないため、D:\\store\\Docs（破損）"
-                            ".lzh の名前でそのまま残し、新しい書庫を作りました\r\n");
+    EXPECT_EQ(Report(),
+              std::string("Docs.LZH は") + kAt +
+                  " 正常にバックアップを終了しました\r\n"
+                  "書庫 D:\\store\\Docs.lzh は壊れていて読めないため、D:\\store\\Docs（破損）"
+                  ".lzh の名前でそのまま残し、新しい書庫を作りました\r\n");
   }
   // Two kept already: the third gets the next number, the others stay as they were.
   fs_.AddFile("D:\\store\\Docs.lzh", "third");
@@ -263,11 +285,12 @@ TEST_F(BackupOutcomeTest, ADamagedArchiveThatCannotBeRenamedIsLeftAndSaidSo) {
   Job();
   RunBackup(nullptr, 0, 1);
   EXPECT_EQ(archiver_.calls.size(), 1u);
-  EXPECT_EQ(Report(), std::string("[失敗]") + kAt +
-                          " UNLHAエラーでバックアップができませんでした\r\n"
-                          "LZH ファイルのヘッダが壊れています。\r\n"
-                          "書庫 D:\\store\\Docs.lzh は壊れていて読めません。別の名前で残せなかったた"
-                          "め、そのままにしてあります\r\n");
+  EXPECT_EQ(Report(),
+            std::string("[失敗]") + kAt +
+                " UNLHAエラーでバックアップができませんでした\r\n"
+                "LZH ファイルのヘッダが壊れています。\r\n"
+                "書庫 D:\\store\\Docs.lzh は壊れていて読めません。別の名前で残せなかったた"
+                "め、そのままにしてあります\r\n");
   EXPECT_EQ(fs_.Contents("D:\\store\\Docs.lzh"), "damaged");
 }
 
