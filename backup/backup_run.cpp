@@ -107,10 +107,11 @@ bool KeepDamagedArchive(const JobSlot& job, const char* archive, std::string& de
   return false;
 }
 
-// One pattern's call; the archiver's messages go into details. A damaged archive is kept aside
-// once and the call made again, which then makes a new archive.
+// One pattern's call; the archiver's messages go into details when it did not simply succeed
+// (a call that worked says only how much it stored). A damaged archive is kept aside once and the
+// call made again, which then makes a new archive.
 int32_t CallOnce(WindowHandle owner, const JobSlot& job, const char* archive, const char* line,
-                 bool& kept_damaged, std::string& details) {
+                 bool& kept_damaged, std::string& details, std::string& unmatched) {
   // On the stack, not static: a run started from a message handled inside the archiver must not
   // touch the buffers of the run that is waiting for it.
   char output[kArchiverOutputSize];
@@ -122,7 +123,9 @@ int32_t CallOnce(WindowHandle owner, const JobSlot& job, const char* archive, co
       result = ArchiverCommand(owner, line, output, kArchiverOutputSize);
     output[kArchiverOutputSize - 1] = 0;
   }
-  if (output[0] != 0)
+  if (output[0] != 0 && result == kResultNothingMatched)
+    AppendDetail(unmatched, output);
+  else if (output[0] != 0 && result != 0)
     AppendDetail(details, output);
   return result;
 }
@@ -143,13 +146,14 @@ int32_t CallArchiver(WindowHandle owner, const JobSlot& job, const char* archive
   bool archived = false;
   bool left_out = false;
   bool kept_damaged = false;
+  std::string unmatched;  // said only when no pattern made the archive
   for (int i = 0; i < patterns.count; ++i) {
     if (ArchiverBusy() == 1)
       return first_failure != 0 ? first_failure : kResultArchiverBusy;
     if (!FormatBackupLine(job.Update, job.Store, job.Title, job.Backup, patterns.entries[i],
                           exclusion, line, sizeof line))
       return first_failure != 0 ? first_failure : kResultBadCommand;
-    int32_t result = CallOnce(owner, job, archive, line, kept_damaged, details);
+    int32_t result = CallOnce(owner, job, archive, line, kept_damaged, details, unmatched);
     called = true;
     if (result == kResultFilesLeftOut && IsExistingFile(archive)) {
       left_out = true;
@@ -164,8 +168,10 @@ int32_t CallArchiver(WindowHandle owner, const JobSlot& job, const char* archive
     return first_failure;
   // The archiver refuses a pattern that matched no file while there is no archive yet; when
   // another pattern of the run made the archive, that pattern simply had nothing to add.
-  if (!archived)
+  if (!archived) {
+    details += unmatched;
     return kResultNothingMatched;
+  }
   return LockedCount > 0 || left_out ? kResultDoneWithLocked : kResultDone;
 }
 

@@ -27,7 +27,8 @@ constexpr MessageText kMessages[] = {
     {Message::kFolderUnreadable, nullptr,
      u8"{}: フォルダを読めないため、その中のファイルを格納しませんでした"},
     {Message::kStoreFolderMissing, nullptr, u8"{}: 保存先のフォルダがありません"},
-    {Message::kArchiveIsFolder, nullptr, u8"{}: 書庫と同じ名前のフォルダがあるため、書庫を作れません"},
+    {Message::kArchiveIsFolder, nullptr,
+     u8"{}: 書庫と同じ名前のフォルダがあるため、書庫を作れません"},
     {Message::kArchiveDamaged, nullptr, u8"{}: 書庫が壊れているか途中で切れているため、読めません"},
     {Message::kArchiveHeld, "the archive is held open by another program: {}",
      u8"{}: ほかのプログラムが書庫を開いているため、書き換えられません"},
@@ -48,10 +49,12 @@ constexpr MessageText kMessages[] = {
     {Message::kCancelledKept, "cancelled; the archive was left as it was",
      u8"中止しました。書庫は元のままです"},
     {Message::kDiskFull, "{}: the disk is full",
-     u8"{}: 保存先のディスクがいっぱいです。新しい書庫を書けませんでした（元の書庫はそのままです）"},
+     u8"{}: "
+     u8"保存先のディスクがいっぱいです。新しい書庫を書けませんでした（元の書庫はそのままです）"},
     {Message::kArchiveWriteFailed, nullptr,
      u8"{}: 新しい書庫を書き込めませんでした（元の書庫はそのままです）"},
-    {Message::kReadBackFailed, "{}: the new archive did not read back correctly; the old one is kept",
+    {Message::kReadBackFailed,
+     "{}: the new archive did not read back correctly; the old one is kept",
      u8"{}: 新しい書庫を読み直すと正しくなかったため、元の書庫を残しました"},
     {Message::kArchiveNotReplaced, nullptr,
      u8"{}: 新しい書庫を元の書庫と置き換えられませんでした（元の書庫はそのままです）"},
@@ -143,8 +146,7 @@ MessageLanguage CurrentMessageLanguage() {
   return current_language;
 }
 
-MessageLanguageScope::MessageLanguageScope(MessageLanguage language)
-    : previous_(current_language) {
+MessageLanguageScope::MessageLanguageScope(MessageLanguage language) : previous_(current_language) {
   current_language = language;
 }
 
@@ -188,8 +190,8 @@ void AppendAddSummary(std::string& output, size_t stored, size_t members) {
               std::to_string(members) + Utf8(u8" 個あります）\n");
     return;
   }
-  output += std::to_string(stored) + " stored, " + std::to_string(members) +
-            " members in the archive\n";
+  output +=
+      std::to_string(stored) + " stored, " + std::to_string(members) + " members in the archive\n";
 }
 
 }  // namespace lzh

@@ -178,7 +178,8 @@ struct LeftOutCase {
 };
 
 // 0x8025 is the archiver's "files were left out": with the archive there afterwards the run is
-// done with files left out (3), and the archiver's lines name them; without one it failed.
+// done with files left out (3), and the archiver's lines name them; without one it failed. What a
+// call that worked says (how much it stored) is not the report's business.
 TEST_F(BackupOutcomeTest, FilesTheArchiverLeftOutMakeCodeThreeWhileTheArchiveIsThere) {
   const LeftOutCase cases[] = {
       {{0x8025}, true, 3},
@@ -188,12 +189,15 @@ TEST_F(BackupOutcomeTest, FilesTheArchiverLeftOutMakeCodeThreeWhileTheArchiveIsT
       {{0x802B, 0x8025}, true, 3},
       {{0x8025, 0x8018}, true, 0x8018},
       {{0x8018, 0x8025}, true, 0x8018},
+      {{0, 0}, true, 0},
   };
   for (const LeftOutCase& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.results));
     archiver_.calls.clear();
     archiver_.results.assign(c.results.begin(), c.results.end());
-    archiver_.outputs = {"C:\\src\\sub\\a.txt: 読み込み中に変更されたため、格納しませんでした\n"};
+    // Every call says the same; only a call that did not simply succeed is heard.
+    archiver_.outputs.assign(
+        c.results.size(), "C:\\src\\sub\\a.txt: 読み込み中に変更されたため、格納しませんでした\n");
     fs_.Remove("D:\\store\\Docs.lzh");
     if (c.archive_after)
       fs_.AddFile("D:\\store\\Docs.lzh");
