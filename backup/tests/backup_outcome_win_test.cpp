@@ -40,7 +40,7 @@ TEST_F(BackupWinTest, ALockedFileWithoutAShiftJisNameIsLeftOutAndNamed) {
   std::string report = MaskTime(Report());
   EXPECT_EQ(report.rfind("<time> 一部バックアップできませんでした\r\n", 0), 0u) << report;
   EXPECT_TRUE(HasText(report, Src() + "\\__.txt: ほかのプログラムが使用中か、読む権限がないため、"
-                                       "格納しませんでした（エラー 0x8025）\r\n"))
+                                      "格納しませんでした（エラー 0x8025）\r\n"))
       << report;
   EXPECT_TRUE(HasRecord());
   locks_.Release();
@@ -88,8 +88,8 @@ TEST_F(BackupWinTest, ATruncatedArchiveIsKeptAsideAndANewOneMade) {
   EXPECT_EQ(ReadBytes(kept), cut);
   EXPECT_EQ(ResultCode, 0);
   EXPECT_EQ(MaskTime(Report()), "Docs.LZH は<time> 正常にバックアップを終了しました\r\n書庫 " +
-                                    Cp932(Archive()) + " は壊れていて読めないため、" +
-                                    Cp932(kept) + " の名前でそのまま残し、新しい書庫を作りました\r\n");
+                                    Cp932(Archive()) + " は壊れていて読めないため、" + Cp932(kept) +
+                                    " の名前でそのまま残し、新しい書庫を作りました\r\n");
   Strings members = Members(Archive());
   EXPECT_TRUE(Contains(members, "a.doc"));
   EXPECT_TRUE(Contains(members, "sub\\b.txt"));

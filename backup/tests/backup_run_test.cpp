@@ -97,6 +97,7 @@ TEST_F(BackupTest, WildNameIsNormalisedAndSplit) {
       {"*.doc ", "*.doc ", {"*.doc"}},
       {"report-2026-*.document", "report-2026-*.document", {"report-2026-*.document"}},
       {"sub\\*.txt *.c", "sub\\*.txt *.c", {"sub\\*.txt", "*.c"}},
+      {"*.c", "*.c", {"*.c"}},  // three characters: a pattern of its own
       {"1.a 2.b 3.c 4.d 5.e 6.f 7.g 8.h 9.i 10.j 11.k 12.l",
        "1.a 2.b 3.c 4.d 5.e 6.f 7.g 8.h 9.i 10.j 11.k 12.l",
        {"1.a", "2.b", "3.c", "4.d", "5.e", "6.f", "7.g", "8.h", "9.i", "10.j"}},
