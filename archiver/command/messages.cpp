@@ -31,7 +31,7 @@ constexpr MessageText kMessages[] = {
      u8"{}: 書庫と同じ名前のフォルダがあるため、書庫を作れません"},
     {Message::kArchiveDamaged, nullptr, u8"{}: 書庫が壊れているか途中で切れているため、読めません"},
     {Message::kArchiveHeld, "the archive is held open by another program: {}",
-     u8"{}: ほかのプログラムが書庫を開いているため、書き換えられません"},
+     u8"{}: ほかのプログラムが書庫を開いているため、使えません"},
     {Message::kAnotherRunChanging,
      "{}: another run is changing this archive; try again when it is done",
      u8"{}: ほかの処理がこの書庫を書き換えています。終わってからやり直してください"},

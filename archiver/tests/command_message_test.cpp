@@ -73,12 +73,7 @@ std::string U8(const char8_t* text) {
 }
 
 Outcome RunJapanese(const std::string& line, FileSystem& fs) {
-  Outcome o;
-  CommandOptions options;
-  options.threads = 2;
-  options.japanese_messages = true;
-  o.code = RunCommand(line, fs, options, o.output);
-  return o;
+  return RunLine(line, fs, false, true);
 }
 
 // With japanese_messages every line names its file and says the cause in Japanese; the code's
