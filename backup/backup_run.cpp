@@ -11,6 +11,7 @@
 #include "jobs/settings_file.h"
 #include "jobs/text_fields.h"
 #include "platform/file_system.h"
+#include "platform/shift_jis.h"
 #include "platform/user.h"
 
 namespace {
@@ -175,6 +176,17 @@ int32_t CallArchiver(WindowHandle owner, const JobSlot& job, const char* archive
   return LockedCount > 0 || left_out ? kResultDoneWithLocked : kResultDone;
 }
 
+// value as a report line can show it: a control character becomes "?".
+std::string Printable(const char* value) {
+  std::string text = value;
+  for (size_t at = 0; at < text.size(); at += platform::ShiftJisCharLength(text, at)) {
+    unsigned char c = static_cast<unsigned char>(text[at]);
+    if (platform::ShiftJisCharLength(text, at) == 1 && (c < 0x20 || c == 0x7F))
+      text[at] = '?';
+  }
+  return text;
+}
+
 // The checks of the values that make the archive's path, for a job that came from the settings
 // file as it was typed elsewhere: each refusal names its field in details.
 int32_t CheckJobPaths(int slot, const JobSlot& job, char (&archive)[TEXT_CAPACITY],
@@ -184,14 +196,14 @@ int32_t CheckJobPaths(int slot, const JobSlot& job, char (&archive)[TEXT_CAPACIT
     std::snprintf(line, sizeof line,
                   "タイトル「%s」はファイル名にできません（\\ / : * ? \" < > | や制御文字、末尾の"
                   "ピリオドや空白、CON・NUL などの予約名は使えません）",
-                  job.Title);
+                  Printable(job.Title).c_str());
     AppendDetail(details, line);
     return kResultBadCommand;
   }
   if (!IsValidFolderPath(job.Store)) {
     std::snprintf(line, sizeof line,
                   "保存先「%s」はフォルダ名にできません（* ? \" < > | や制御文字は使えません）",
-                  job.Store);
+                  Printable(job.Store).c_str());
     AppendDetail(details, line);
     return kResultBadCommand;
   }
@@ -282,15 +294,16 @@ void RunBackup(WindowHandle owner, int slot, int32_t quiet) {
     WriteResult(kResultNoPattern, slot, quiet);
     return;
   }
-  if (!AreFieldsSafe(job, patterns)) {
-    WriteResult(kResultBadCommand, slot, quiet);
-    return;
-  }
+  // The archive's own fields first: their refusal names the field.
   std::string details;
   char archive[TEXT_CAPACITY];
   int32_t checked = CheckJobPaths(slot, job, archive, details);
   if (checked != kResultDone) {
     WriteResult(checked, slot, quiet, details.c_str());
+    return;
+  }
+  if (!AreFieldsSafe(job, patterns)) {
+    WriteResult(kResultBadCommand, slot, quiet);
     return;
   }
   bool called = false;

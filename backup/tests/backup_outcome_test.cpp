@@ -97,6 +97,11 @@ TEST_F(BackupOutcomeTest, TitleAndStoreValuesThatCannotMakeAFileAreRefusedWithAR
   CopyText(JobTable[0].Store, "D:\\st|re");
   RunBackup(nullptr, 0, 1);
   EXPECT_NE(Shown().find("保存先「D:\\st|re」はフォルダ名にできません"), std::string::npos);
+  // A control character is shown as "?", so that the line stays one line.
+  CopyText(JobTable[0].Store, "D:\\store");
+  CopyText(JobTable[0].Title, "Do\ncs");
+  RunBackup(nullptr, 0, 1);
+  EXPECT_NE(Shown().find("タイトル「Do?cs」はファイル名にできません"), std::string::npos);
 }
 
 // Store + "\" + Title + ".lzh" of 258 and 259 bytes is written; 260 is refused before any call

@@ -301,9 +301,13 @@ TEST_F(BackupTest, FieldsThatWouldBreakTheLineAreRefusedBeforeAnyCall) {
     user_.messages.clear();
     RunBackup(nullptr, 0, 0);
     ASSERT_EQ(user_.messages.size(), 1u);
-    EXPECT_EQ(user_.messages[0].text, std::string("[失敗]") + kAt +
-                                          " UNLHAエラーでバックアップができませんでした\n"
-                                          "コマンド指定が間違っています。");
+    // A Title or Store that cannot make a file is named on a line of its own below.
+    const std::string text = std::string("[失敗]") + kAt +
+                             " UNLHAエラーでバックアップができませんでした\n"
+                             "コマンド指定が間違っています。";
+    EXPECT_EQ(user_.messages[0].text.substr(0, text.size()), text);
+    bool names_a_field = std::string(c.title) != "Docs" || std::string(c.store) != "D:\\store";
+    EXPECT_EQ(user_.messages[0].text.size() > text.size(), names_a_field);
   }
   EXPECT_TRUE(archiver_.calls.empty());
   EXPECT_TRUE(Records().empty());
