@@ -16,7 +16,12 @@ struct PatternList {
 };
 
 // Runs the job of slot (0 to 8). owner is handed to the archiver; quiet 1 stores the report
-// only, 0 also shows it. A held slot does nothing at all.
+// only, 0 also shows it. A held slot does nothing at all; every other run leaves a result (see
+// WriteResult), with the archiver's lines of every call that did not simply succeed under it.
+// Files the archiver left out (0x8025) make the run done with files left out while the archive
+// is there afterwards. An archive the archiver cannot read (0x8016, 0x8017, 0x801A, 0x801B) is
+// renamed Title（破損）.lzh, or Title（破損2）.lzh and on, never over a file that is there, and
+// the call is made again once.
 void RunBackup(WindowHandle owner, int slot, int32_t quiet);
 
 // Drops leading spaces of wild_name (in place) and puts "*.*" in place of a text shorter than 3.

@@ -1,46 +1,23 @@
 #include "backup/locked_scan.h"
 
-#include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "jobs/text_fields.h"
 #include "platform/file_system.h"
+#include "platform/shift_jis.h"
+#include "platform/wildcard/wildcard_match.h"
 
 int32_t LockedCount = 0;
 char LockedList[kLockedLimit + 1][TEXT_CAPACITY];
 
 namespace {
 
-bool IsLeadByte(unsigned char c) {
-  return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
+// A link to a folder elsewhere: the archiver does not follow it, so neither does the scan.
+constexpr uint32_t kAttributeReparsePoint = 0x400;
 
-// Offset of the last backslash of text that is a separator (not a Shift_JIS trail byte); -1 when
-// there is none.
-int LastSeparator(const char* text) {
-  int last = -1;
-  for (int i = 0; text[i] != 0; ++i) {
-    if (IsLeadByte(static_cast<unsigned char>(text[i])) && text[i + 1] != 0) {
-      ++i;
-    } else if (text[i] == '\\') {
-      last = i;
-    }
-  }
-  return last;
-}
-
-bool EndsInSeparator(const char* folder) {
-  int length = static_cast<int>(std::strlen(folder));
-  return length > 0 && LastSeparator(folder) == length - 1;
-}
-
-// folder + "\\" + name into path (no second backslash behind a drive root such as C:\); false
-// when that would pass 259 bytes.
 bool JoinPath(const char* folder, const char* name, char (&path)[TEXT_CAPACITY]) {
-  const char* separator = EndsInSeparator(folder) ? "" : "\\";
-  int needed = std::snprintf(path, sizeof path, "%s%s%s", folder, separator, name);
-  return needed >= 0 && needed < TEXT_CAPACITY;
+  return platform::JoinShiftJisPath(folder, name, path, sizeof path);
 }
 
 void RecordLocked(const char* path, size_t root_length) {
@@ -49,35 +26,49 @@ void RecordLocked(const char* path, size_t root_length) {
   CopyText(LockedList[LockedCount], path + root_length);
 }
 
+bool IsEnteredFolder(const platform::ListedEntry& entry) {
+  return (entry.attributes & platform::kAttributeDirectory) != 0 &&
+         (entry.attributes & kAttributeReparsePoint) == 0 && std::strcmp(entry.name, ".") != 0 &&
+         std::strcmp(entry.name, "..") != 0;
+}
+
 // Scans one folder; root_length is how much of every path is the source folder and its backslash.
+// The folder is listed whole and its files are matched here, by the archiver's own rule, so that
+// every folder the archiver enters is entered whatever the pattern.
 void ScanFolder(const char* folder, const char* pattern, size_t root_length) {
   char search[TEXT_CAPACITY];
-  if (!JoinPath(folder, pattern, search))
+  if (!JoinPath(folder, "*", search))
     return;
   // The listing lives on the heap, one vector per level, and is closed before any entry is opened.
   std::vector<platform::ListedEntry> entries;
-  if (!platform::CurrentFileSystem().ListFolder(search, kListingLimit, entries))
+  if (!platform::CurrentFileSystem().ListFolder(search, kFolderListingLimit, entries))
     return;
+  size_t looked_at = 0;
   for (const platform::ListedEntry& entry : entries) {
     char path[TEXT_CAPACITY];
+    bool folder_entry = (entry.attributes & platform::kAttributeDirectory) != 0;
+    bool matches = !folder_entry &&
+                   platform::MatchesWildcard(pattern, entry.name, platform::NameEncoding::kCp932);
+    if (!IsEnteredFolder(entry) && !matches)
+      continue;
+    if (++looked_at > kListingLimit)
+      break;
     if (!JoinPath(folder, entry.name, path))
       continue;
-    if ((entry.attributes & platform::kAttributeDirectory) != 0) {
-      if (entry.name[0] != '.')
-        ScanFolder(path, pattern, root_length);
-    } else if (!platform::CurrentFileSystem().CanOpenForReading(path)) {
+    if (folder_entry)
+      ScanFolder(path, pattern, root_length);
+    else if (!platform::CurrentFileSystem().CanOpenForReading(path))
       RecordLocked(path, root_length);
-    }
   }
 }
 
 }  // namespace
 
 void ScanLockedFiles(const char* folder, const char* pattern) {
-  size_t root_length = std::strlen(folder) + (EndsInSeparator(folder) ? 0 : 1);
-  // A pattern such as sub\*.txt names a folder below the source folder: its files are listed
-  // there and tested under their own paths, and its subfolders are scanned with the name part.
-  int separator = LastSeparator(pattern);
+  size_t root_length = std::strlen(folder) + (platform::EndsInShiftJisSeparator(folder) ? 0 : 1);
+  // A pattern such as sub\*.txt names a folder below the source folder: the scan starts there and
+  // matches the name part, as the archiver does.
+  int separator = platform::LastShiftJisSeparator(pattern);
   if (separator < 0) {
     ScanFolder(folder, pattern, root_length);
     return;

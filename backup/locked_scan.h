@@ -8,15 +8,18 @@
 #include "jobs/job_table.h"
 
 constexpr int kLockedLimit = 10;       // LockedCount 10 stands for ten or more
-constexpr size_t kListingLimit = 512;  // entries looked at per folder
+constexpr size_t kListingLimit = 512;  // entries looked at per folder (matching files, folders)
+// Entries read from one folder's listing, of which the matching files and the folders are looked
+// at: the listing takes every name, since the pattern picks files, never folders.
+constexpr size_t kFolderListingLimit = 65536;
 
 // The locked files of the current run: entries 1 to LockedCount (entry 0 is not used), each the
 // file's path below the source folder (name, or sub\name).
 extern int32_t LockedCount;
 extern char LockedList[kLockedLimit + 1][TEXT_CAPACITY];
 
-// Lists folder\pattern, tests every listed file and enters every listed folder whose name does
-// not begin with "." (depth first, in listing order), recording the files that cannot be opened.
-// A pattern with a folder part (sub\*.txt) lists that folder below folder. Paths that would pass
-// 259 bytes are neither tested nor entered.
+// Lists folder\*, tests every file whose name matches pattern and enters every folder (depth first,
+// in listing order; not links to folders elsewhere), recording the files that cannot be opened:
+// the folders the archiver enters with -r1. A pattern with a folder part (sub\*.txt) starts in that
+// folder below folder. Paths that would pass 259 bytes are neither tested nor entered.
 void ScanLockedFiles(const char* folder, const char* pattern);

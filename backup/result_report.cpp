@@ -11,6 +11,7 @@
 #include "jobs/text_fields.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
+#include "platform/shift_jis.h"
 #include "platform/user.h"
 
 namespace {
@@ -93,6 +94,35 @@ void AppendPiece(char* text, int capacity, const char* piece) {
     AppendText(text, capacity, piece);
 }
 
+// The details under the report, line by line, each whole while the text stays within the append
+// limit; the first line that would pass it gives way to a note that the rest is left out. A line
+// longer than a piece is cut at a character.
+void AppendDetails(char* text, int capacity, const char* details) {
+  constexpr const char* kLeftOutNote = "（これ以降のメッセージは省略しました）\n";
+  if (details == nullptr || details[0] == 0)
+    return;
+  size_t length = std::strlen(text);
+  if (length > 0 && text[length - 1] != '\n')
+    AppendText(text, capacity, "\n");
+  const char* at = details;
+  while (*at != 0) {
+    const char* end = std::strchr(at, '\n');
+    size_t line_length = end != nullptr ? static_cast<size_t>(end - at) : std::strlen(at);
+    char line[kReportPieceCapacity];
+    size_t kept = platform::CopyShiftJis(std::string_view(at, line_length), line, sizeof line - 1);
+    line[kept] = '\n';
+    line[kept + 1] = 0;
+    at += line_length + (end != nullptr ? 1 : 0);
+    if (kept == 0)
+      continue;
+    if (std::strlen(text) + kept + 1 > static_cast<size_t>(kReportAppendLimit)) {
+      AppendText(text, capacity, kLeftOutNote);
+      return;
+    }
+    AppendText(text, capacity, line);
+  }
+}
+
 void ShowReport(const char* text) {
   platform::CurrentUser().ShowMessage(nullptr, text, kResultCaption, platform::kButtonsOk);
 }
@@ -122,7 +152,7 @@ bool ComposeJobPath(int slot, const char* extension, char* path, int capacity) {
   return true;
 }
 
-void ComposeResult(int32_t code, int slot, char* text, int capacity) {
+void ComposeResult(int32_t code, int slot, char* text, int capacity, const char* details) {
   const JobSlot& job = JobTable[slot];
   std::tm now = platform::CurrentClock().LocalNow();
   int month = now.tm_mon + 1;
@@ -147,16 +177,31 @@ void ComposeResult(int32_t code, int slot, char* text, int capacity) {
       AppendPiece(text, capacity, line);
     }
   }
+  AppendDetails(text, capacity, details);
 }
 
 int32_t ResultCode = kResultDone;
+bool ResultStored = true;
 
-void WriteResult(int32_t code, int slot, int32_t quiet) {
+namespace {
+
+// The latest report of each slot that could not be stored, until one of a later run is.
+struct UnstoredReport {
+  bool held = false;
+  char text[kReportCapacity + TEXT_CAPACITY + 64];
+};
+UnstoredReport unstored_reports[SLOT_COUNT];
+
+}  // namespace
+
+bool WriteResult(int32_t code, int slot, int32_t quiet, const char* details) {
   ResultCode = code;
+  ResultStored = false;
   if (slot < 0 || slot >= SLOT_COUNT)
-    return;
-  char text[kReportCapacity];
-  ComposeResult(code, slot, text, sizeof text);
+    return false;
+  UnstoredReport& unstored = unstored_reports[slot];
+  char* text = unstored.text;
+  ComposeResult(code, slot, text, kReportCapacity, details);
   // Stored as a text-mode write stores it: every line feed as CR LF. Written whole before the box
   // opens, so the old report is never an empty file while the user reads the new one.
   char path[TEXT_CAPACITY];
@@ -167,15 +212,39 @@ void WriteResult(int32_t code, int slot, int32_t quiet) {
         stored += '\r';
       stored += *p;
     }
-    platform::CurrentFileSystem().ReplaceFile(path, stored.data(), stored.size());
+    ResultStored = platform::CurrentFileSystem().ReplaceFile(path, stored.data(), stored.size());
+  }
+  unstored.held = !ResultStored;
+  if (!ResultStored) {
+    // The note goes below whatever the report holds: the buffer has room for it past the report.
+    size_t length = std::strlen(text);
+    if (length > 0 && text[length - 1] != '\n')
+      AppendText(text, sizeof unstored.text, "\n");
+    char note[TEXT_CAPACITY + 64];
+    if (path[0] != 0)
+      std::snprintf(note, sizeof note, "この結果は %s に保存できませんでした", path);
+    else
+      std::snprintf(note, sizeof note,
+                    "この結果はファイルに保存できませんでした（パスが259バイトを超えます）");
+    AppendText(text, sizeof unstored.text, note);
   }
   if (quiet == 0)
     ShowReport(text);
+  return ResultStored;
+}
+
+void ClearUnstoredResults() {
+  for (UnstoredReport& unstored : unstored_reports)
+    unstored.held = false;
 }
 
 void ShowResult(int slot) {
   if (slot < 0 || slot >= SLOT_COUNT)
     return;
+  if (unstored_reports[slot].held) {
+    ShowReport(unstored_reports[slot].text);
+    return;
+  }
   char path[TEXT_CAPACITY];
   std::string stored;
   if (!ComposeJobPath(slot, ".rst", path, sizeof path) ||

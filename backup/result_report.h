@@ -16,6 +16,8 @@ constexpr int32_t kResultArchiverMissing = 7;  // UNLHA32.dll could not be bound
 // Archiver codes the program also gives itself before any call.
 constexpr int32_t kResultBadCommand = 0x801C;   // a field would break the command line
 constexpr int32_t kResultPathTooLong = 0x8026;  // the archive path would pass 259 bytes
+// The archiver's answer when it had to leave files out (they could not be read, or changed).
+constexpr int32_t kResultFilesLeftOut = 0x8025;
 // The archiver's answer to a pattern that matched no file while no archive exists.
 constexpr int32_t kResultNothingMatched = 0x802B;
 
@@ -28,18 +30,29 @@ constexpr int kReportCapacity = kReportAppendLimit + kReportPieceCapacity + 1;
 
 // The outcome of the latest run that got past its hold check: the code its report gives.
 extern int32_t ResultCode;
+// False when that run's report could not be stored as its file: the user sees it only from memory.
+extern bool ResultStored;
 
 // The message for an archiver result code; "不明なエラーです" for every code without one.
 const char* ArchiverErrorText(int32_t code);
 
 // Composes the report of a run with code for slot at the current local time (kReportCapacity).
-void ComposeResult(int32_t code, int slot, char* text, int capacity);
+// details, when given, are lines that say more (the archiver's messages, what the run did to a
+// damaged archive); they come last, each line whole, for as long as the append limit allows, and
+// a line that says the rest was left out ends them when they do not all fit.
+void ComposeResult(int32_t code, int slot, char* text, int capacity, const char* details = nullptr);
 
 // Composes the report, stores it in place of the previous one (CR LF line ends) and then, when
-// quiet is 0, shows it. A report path that would pass 259 bytes is not written.
-void WriteResult(int32_t code, int slot, int32_t quiet);
+// quiet is 0, shows it. A report that cannot be stored (its path would pass 259 bytes, or the
+// write failed) is kept in memory for the slot, with a line that says so, and ShowResult shows it
+// instead of an older file. Returns ResultStored.
+bool WriteResult(int32_t code, int slot, int32_t quiet, const char* details = nullptr);
 
-// Shows the stored report of slot, or "まだ実行していません" when there is none.
+// Forgets every report kept in memory (a new job table, a test's fresh start).
+void ClearUnstoredResults();
+
+// Shows the latest report of slot: the one kept in memory when it could not be stored, else the
+// stored file, or "まだ実行していません" when there is neither.
 void ShowResult(int slot);
 
 // Store + "\\" + Title + extension into path (260 bytes); false, with path empty, when it would

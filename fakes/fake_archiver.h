@@ -3,6 +3,7 @@
 // while a command is "working", as the real one keeps the caller's messages flowing then, so tests
 // can dispatch a nested timer message at that moment.
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
@@ -25,8 +26,14 @@ class FakeArchiver final : public Archiver {
   int32_t Command(WindowHandle owner, const char* command_line, char* output,
                   uint32_t output_size) override {
     calls.push_back({owner, command_line, output_size});
-    if (output != nullptr && output_size > 0)
+    if (output != nullptr && output_size > 0) {
       output[0] = 0;
+      if (!outputs.empty()) {
+        outputs.front().copy(output, output_size - 1);
+        output[std::min<size_t>(outputs.front().size(), output_size - 1)] = 0;
+        outputs.pop_front();
+      }
+    }
     ++running_;
     if (while_working)
       while_working(calls.back());
@@ -51,7 +58,8 @@ class FakeArchiver final : public Archiver {
 
   bool bound = true;
   std::vector<ArchiverCall> calls;
-  std::deque<int32_t> results;  // one per call, in order; then default_result
+  std::deque<int32_t> results;      // one per call, in order; then default_result
+  std::deque<std::string> outputs;  // the output text of each call, in order; then none
   int32_t default_result = 0;
   int32_t busy = 0;                 // what Busy reads between commands
   std::deque<int32_t> busy_script;  // taken first, one per Busy call

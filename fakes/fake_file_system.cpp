@@ -223,6 +223,20 @@ bool FakeFileSystem::ReplaceFile(const char* path, const char* data, size_t size
   return true;
 }
 
+bool FakeFileSystem::RenameFile(const char* from, const char* to) {
+  Node* source = Find(from);
+  std::string key = Key(to);
+  if (source == nullptr || source->folder || source->locked || key.empty() || Find(to) != nullptr ||
+      !ParentExists(key))
+    return false;
+  Node moved = *source;
+  moved.path = to;
+  nodes_.erase(Key(from));
+  nodes_[key] = moved;
+  renamed.push_back(std::string(from) + ">" + to);
+  return true;
+}
+
 bool FakeFileSystem::GetCurrentFolder(char* buffer, int size) {
   if (size <= 0)
     return false;

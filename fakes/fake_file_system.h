@@ -27,6 +27,7 @@ class FakeFileSystem final : public platform::FileSystem {
   bool CreateFolder(const char* path) override;
   bool ReadFile(const char* path, std::string& contents) override;
   bool ReplaceFile(const char* path, const char* data, size_t size) override;
+  bool RenameFile(const char* from, const char* to) override;
   bool GetCurrentFolder(char* buffer, int size) override;
 
   // ---- setting up
@@ -57,6 +58,7 @@ class FakeFileSystem final : public platform::FileSystem {
   std::vector<std::string> opened;    // every path given to CanOpenForReading
   std::vector<std::string> created;   // every CreateFolder path, whether it worked or not
   std::vector<std::string> replaced;  // every ReplaceFile path that was written
+  std::vector<std::string> renamed;   // every RenameFile that worked, as "from>to"
   std::vector<std::string> read;      // every ReadFile path
 
  private:

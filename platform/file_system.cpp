@@ -84,6 +84,10 @@ class SystemFileSystem final : public FileSystem {
     return false;
   }
 
+  bool RenameFile(const char* from, const char* to) override {
+    return platform::RenameFile(from, to);
+  }
+
   bool GetCurrentFolder(char* buffer, int size) override {
     return platform::GetCurrentFolder(buffer, size);
   }

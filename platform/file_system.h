@@ -55,6 +55,10 @@ class FileSystem {
   // left as it is. False, with path unchanged, when anything failed.
   virtual bool ReplaceFile(const char* path, const char* data, size_t size) = 0;
 
+  // Gives the file at from the name to, never over an existing file (or folder). False, with both
+  // as they were, when to exists or the file cannot be renamed.
+  virtual bool RenameFile(const char* from, const char* to) = 0;
+
   // The current directory, at most size - 1 bytes and a NUL; false, and empty, when it does not
   // fit or has a character without a code page 932 form.
   virtual bool GetCurrentFolder(char* buffer, int size) = 0;

@@ -26,6 +26,10 @@ bool ReplaceFile(const char* from, const char* to);
 
 bool RemoveFile(const char* path);
 
+// Gives the file at from the name to, in the same folder, never over an existing file, and makes
+// the move durable. False, with both names as they were, when to exists or the move failed.
+bool RenameFile(const char* from, const char* to);
+
 // The attribute bits of a file or folder, or kInvalidAttributes when they cannot be read.
 uint32_t GetAttributes(const char* path);
 

@@ -63,6 +63,19 @@ bool ReplaceFile(const char* from, const char* to) {
   return true;
 }
 
+bool RenameFile(const char* from, const char* to) {
+  // A hard link fails where to exists, which rename would replace.
+  std::string source = NativePath(from);
+  std::string target = NativePath(to);
+  if (source.empty() || target.empty() || ::link(source.c_str(), target.c_str()) != 0)
+    return false;
+  if (::unlink(source.c_str()) != 0) {
+    ::unlink(target.c_str());
+    return false;
+  }
+  return true;
+}
+
 bool RemoveFile(const char* path) {
   return std::remove(NativePath(path).c_str()) == 0;
 }

@@ -59,6 +59,10 @@ bool ReplaceFile(const char* from, const char* to) {
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;
 }
 
+bool RenameFile(const char* from, const char* to) {
+  return MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(), MOVEFILE_WRITE_THROUGH) != FALSE;
+}
+
 bool RemoveFile(const char* path) {
   return DeleteFileW(WidePath(path).c_str()) != FALSE;
 }

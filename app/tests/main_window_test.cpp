@@ -187,7 +187,8 @@ TEST_F(MainWindowTest, AFailedQuietRunFlashesUntilTheDialogOpens) {
     bool locked_file;
     int32_t archiver_result;
     bool flashes;
-    int32_t first_of_two = 0;  // non-zero: two patterns, the first call gives this
+    int32_t first_of_two = 0;   // non-zero: two patterns, the first call gives this
+    bool report_fails = false;  // the report cannot be stored: seen only from memory
   };
   const Case cases[] = {
       {"done", true, false, 0, false},
@@ -195,6 +196,7 @@ TEST_F(MainWindowTest, AFailedQuietRunFlashesUntilTheDialogOpens) {
       {"archiver error", true, false, 0x8012, true},
       {"source folder missing", false, false, 0, true},
       {"first of two patterns failed", true, false, 0, true, 0x8025},
+      {"done, but its report could not be stored", true, false, 0, true, 0, true},
   };
   for (const Case& c : cases) {
     ResetJobTable();
@@ -209,6 +211,8 @@ TEST_F(MainWindowTest, AFailedQuietRunFlashesUntilTheDialogOpens) {
     }
     archiver_.default_result = c.archiver_result;
     archiver_.results.clear();
+    if (c.report_fails)
+      files_.FailWritesEndingIn(".rst");
     if (c.first_of_two != 0) {
       CopyText(JobTable[0].WildName, "*.doc *.txt");
       archiver_.results.push_back(c.first_of_two);

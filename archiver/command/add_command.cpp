@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
@@ -97,7 +98,7 @@ void Collect(Walk& walk, const std::string& relative) {
   std::string folder = relative.empty() ? walk.cmd.base : JoinPath(fs, walk.cmd.base, relative);
   auto listing = walk.tree.find(relative);
   if (listing == walk.tree.end() || !listing->second.listed) {
-    AppendError(walk.output, folder, kErrorWorkFile);
+    AppendMessage(walk.output, Message::kFolderUnreadable, folder, kErrorWorkFile);
     walk.code = kErrorWorkFile;
     return;
   }
@@ -131,7 +132,7 @@ void Collect(Walk& walk, const std::string& relative) {
   if (!fs.Stat(archive, info))
     return kOk;
   if (info.is_directory) {
-    AppendError(output, archive, kErrorArchiveOpen);
+    AppendMessage(output, Message::kArchiveIsFolder, archive, kErrorArchiveOpen);
     return kErrorArchiveOpen;
   }
   FILE* file = fs.Open(archive, "rb");
@@ -144,7 +145,7 @@ void Collect(Walk& walk, const std::string& relative) {
   });
   std::fclose(file);
   if (code != kOk)
-    AppendError(output, archive, code);
+    AppendMessage(output, Message::kArchiveDamaged, archive, code);
   return code;
 }
 
@@ -302,19 +303,29 @@ bool VerifyArchive(TempArchive& temp, const Plan& plan,
   return !broken && reader.Next(m, end) == kOk && end;
 }
 
-// A file the writer left out: one that changed while it was read is told apart from one that
-// could not be read, the reason first.
+// A file the writer left out: one that changed while it was read, or was gone by then, is told
+// apart from one that could not be opened or read.
 void ReportLeftOut(FileSystem& fs, const Candidate& c, std::string& output) {
   FileInfo now;
-  if (fs.Stat(c.full, now) && (now.size != c.info.size || now.mtime != c.info.mtime))
-    output += "changed while it was being archived, left out: " + c.full + "\n";
-  AppendError(output, c.full, kErrorWorkFile);
+  Message why = Message::kUnreadableLeftOut;
+  if (!fs.Stat(c.full, now))
+    why = Message::kVanishedLeftOut;
+  else if (now.size != c.info.size || now.mtime != c.info.mtime)
+    why = Message::kChangedLeftOut;
+  AppendMessage(output, why, c.full, kErrorWorkFile);
 }
 
 // A cancel that came before the new archive took the old one's place.
 Result KeepOldArchive(std::string& output) {
-  output += "cancelled; the archive was left as it was\n";
+  AppendMessage(output, Message::kCancelledKept, std::string());
   return kErrorCancelled;
+}
+
+// A write error on the new archive: a full disk is said as such.
+Result WriteFailure(const std::string& archive, bool disk_full, std::string& output) {
+  AppendMessage(output, disk_full ? Message::kDiskFull : Message::kArchiveWriteFailed, archive,
+                kErrorWrite);
+  return kErrorWrite;
 }
 
 // What a written archive holds: the files and folders new in it, and all its members.
@@ -338,8 +349,7 @@ struct WriteCount {
   }
   temp.file = CreateTempFile(fs, cmd.archive, temp.path);
   if (temp.file == nullptr) {
-    output += cmd.archive + ": no temporary file can be made beside it\n";
-    AppendError(output, cmd.archive, kErrorArchiveOpen);
+    AppendMessage(output, Message::kTempFileNotMade, cmd.archive, kErrorArchiveOpen);
     return kErrorArchiveOpen;
   }
   temp.file_created = true;
@@ -393,37 +403,41 @@ struct WriteCount {
             --count.members;
         }
       }
+    } else if (code == kErrorWrite) {
+      return WriteFailure(cmd.archive, writer.disk_full(), output);
     } else if (code != kOk) {
       AppendError(output, temp.path, code);
       return code;
     }
     if (count.stored == 0) {
       // Every file was left out: an archive would hold nothing new, or nothing at all.
-      output += plan.archive_exists ? "nothing to add; the archive is unchanged\n"
-                                    : "nothing to add; no archive was written\n";
+      AppendMessage(
+          output,
+          plan.archive_exists ? Message::kNothingAddedUnchanged : Message::kNothingAddedNoArchive,
+          std::string());
       return code;
     }
     if (!VerifyArchive(temp, plan, skipped, options.threads)) {
-      output += temp.path + ": the new archive did not read back correctly; the old one is kept\n";
+      AppendMessage(output, Message::kReadBackFailed, cmd.archive);
       return kErrorWrite;
     }
   }
   if (Cancelled(progress))  // during the read-back: still time to keep the old archive
     return KeepOldArchive(output);
+  errno = 0;
   bool flushed = fs.Flush(temp.file);
   bool closed = std::fclose(temp.file) == 0;
+  bool disk_full = errno == ENOSPC;
   temp.file = nullptr;
   temp.Close();
-  if (!flushed || !closed) {
-    AppendError(output, cmd.archive, kErrorWrite);
-    return kErrorWrite;
-  }
+  if (!flushed || !closed)
+    return WriteFailure(cmd.archive, disk_full, output);
   if (Cancelled(progress))  // flushing a big archive can take seconds: still time
     return KeepOldArchive(output);
   if (!fs.Replace(temp.path, cmd.archive)) {
     if (fs.HeldByAnother(cmd.archive))
       return ArchiveOpenFailure(fs, cmd.archive, output);
-    AppendError(output, cmd.archive, kErrorWrite);
+    AppendMessage(output, Message::kArchiveNotReplaced, cmd.archive, kErrorWrite);
     return kErrorWrite;
   }
   temp.committed = true;
@@ -477,7 +491,7 @@ bool Wanted(const ParsedCommand& cmd, const Plan& plan, const Candidate& cand, c
     const Candidate& cand = plan.found[c];
     std::string key = ArchivePathKey(cand.member.path, cand.member.unicode_path, fs.folds_case());
     if (!taken.insert(key).second) {
-      output += cand.full + ": another file has the same name but for letter case; left out\n";
+      AppendMessage(output, Message::kSameNameButCase, cand.full);
       code = kErrorWorkFile;
       continue;
     }
@@ -530,11 +544,11 @@ Result RunAddCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOpti
                      std::string& output) {
   FileInfo base;
   if (!fs.Stat(cmd.base, base) || !base.is_directory) {
-    AppendError(output, cmd.base, kErrorWorkFile);
+    AppendMessage(output, Message::kSourceMissing, cmd.base, kErrorWorkFile);
     return kErrorWorkFile;
   }
   if (!StoreFolderExists(fs, cmd.archive)) {
-    AppendError(output, cmd.archive, kErrorArchiveOpen);
+    AppendMessage(output, Message::kStoreFolderMissing, cmd.archive, kErrorArchiveOpen);
     return kErrorArchiveOpen;
   }
   // Held until the new archive is in place: a second writer would build on what this one replaces.
@@ -577,16 +591,15 @@ Result RunAddCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOpti
     // Callers read 0 as "the archive was written": with no archive made, that would be false.
     if (code == kOk) {
       code = kErrorFileNameRequired;
-      output += "no file matches '" + JoinPath(fs, cmd.pattern_folder, cmd.pattern) +
-                "'; no archive was written\n";
+      AppendMessage(output, Message::kNoFileMatches, JoinPath(fs, cmd.pattern_folder, cmd.pattern));
     } else {
-      output += "nothing to add; no archive was written\n";
+      AppendMessage(output, Message::kNothingAddedNoArchive, std::string());
     }
     return code;
   }
   if (plan.written == 0) {
     // Nothing would change: the archive stays as it is, not even rewritten.
-    output += "nothing to add; the archive is unchanged\n";
+    AppendMessage(output, Message::kNothingAddedUnchanged, std::string());
     return code;
   }
   WriteCount count;
@@ -594,10 +607,7 @@ Result RunAddCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOpti
   // kErrorWorkFile with files stored: the archive was written without the files left out.
   if ((write_code != kOk && write_code != kErrorWorkFile) || count.stored == 0)
     return write_code;
-  char summary[96];
-  std::snprintf(summary, sizeof summary, "%zu stored, %zu members in the archive\n", count.stored,
-                count.members);
-  output += summary;
+  AppendAddSummary(output, count.stored, count.members);
   return write_code != kOk ? write_code : code;
 }
 

@@ -53,6 +53,9 @@ struct CommandOptions {
   // An add reads small files ahead of compressing them (see ArchiveWriter): for systems where
   // opening a file is slow.
   bool read_ahead = false;
+  // The output's lines in Japanese, for a caller that shows them to people (the DLL); English
+  // otherwise (archiver/command/messages.h).
+  bool japanese_messages = false;
   // When set, a listing hands its output over in pieces of about kOutputPiece bytes as it reads
   // the members, so that it never has to be in memory whole; what is left at the end stays in
   // the output string as usual.

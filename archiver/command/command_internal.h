@@ -9,6 +9,7 @@
 #include "archiver/codec/method.h"
 #include "archiver/command/command.h"
 #include "archiver/command/file_system.h"
+#include "archiver/command/messages.h"
 #include "archiver/format/result.h"
 #include "archiver/format/file_offset.h"
 #include "archiver/format/member.h"
@@ -96,7 +97,7 @@ FILE* OpenArchive(FileSystem& fs, const std::string& archive, CommandProgress* p
 // Tells the watcher that member m is done.
 void Advance(CommandProgress* progress, FileSystem& fs, const MemberHeader& m);
 
-// Appends "<what>: <text of code>\n" to output.
+// Appends "<what>: <text of code>\n" to output, in the language of messages.h.
 void AppendError(std::string& output, const std::string& what, Result code);
 
 // The archive could not be opened (or replaced): appends why, the reason first when another

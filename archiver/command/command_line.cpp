@@ -137,21 +137,11 @@ std::string DisplayPath(FileSystem& fs, const MemberHeader& member) {
   return shown;
 }
 
-void AppendError(std::string& output, const std::string& what, Result code) {
-  char text[32];
-  std::snprintf(text, sizeof text, "error 0x%04X", static_cast<unsigned>(code));
-  output += what;
-  output += ": ";
-  output += text;
-  output += ": ";
-  output += ResultText(code);
-  output += '\n';
-}
-
 Result ArchiveOpenFailure(FileSystem& fs, const std::string& archive, std::string& output) {
   if (fs.HeldByAnother(archive))
-    output += "the archive is held open by another program: " + archive + "\n";
-  AppendError(output, archive, kErrorArchiveOpen);
+    AppendMessage(output, Message::kArchiveHeld, archive, kErrorArchiveOpen);
+  else
+    AppendError(output, archive, kErrorArchiveOpen);
   return kErrorArchiveOpen;
 }
 
@@ -348,11 +338,15 @@ namespace {
 
 Result RunCommandWords(const std::vector<std::string>& words, FileSystem& fs,
                        const CommandOptions& options, std::string& output) {
+  MessageLanguageScope language(options.japanese_messages ? MessageLanguage::kJapanese
+                                                          : MessageLanguage::kEnglish);
   return RunWords(words, nullptr, fs, options, output);
 }
 
 Result RunCommand(const std::string& command_line, FileSystem& fs, const CommandOptions& options,
                   std::string& output) {
+  MessageLanguageScope language(options.japanese_messages ? MessageLanguage::kJapanese
+                                                          : MessageLanguage::kEnglish);
   output.clear();
   try {
     std::vector<std::string> words;

@@ -155,9 +155,8 @@ Result ArchiveLock::Acquire(const std::string& archive, std::string& output) {
     held_ = true;
     return kOk;
   }
-  output += archive + (busy ? ": another run is changing this archive; try again when it is done\n"
-                            : ": the archive's lock file cannot be made\n");
-  AppendError(output, archive, kErrorArchiveOpen);
+  AppendMessage(output, busy ? Message::kAnotherRunChanging : Message::kLockFileNotMade, archive,
+                kErrorArchiveOpen);
   return kErrorArchiveOpen;
 }
 

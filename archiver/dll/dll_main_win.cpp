@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "archiver/command/command.h"
+#include "archiver/command/messages.h"
 #include "archiver/dll/file_system_win.h"
 #include "archiver/dll/progress_win.h"
 #include "archiver/dll/unlha32_api_win.h"
@@ -43,6 +44,8 @@ lzh::Result RunJob(Job& job) noexcept {
     // Every open and close of a file waits for the system (under Wine for its one server): read
     // small files ahead, so that the compressing threads do not wait for them.
     options.read_ahead = true;
+    // The caller shows and stores these lines for people who read Japanese.
+    options.japanese_messages = true;
     lzh::Result result = lzh::RunCommand(job.command, WindowsFileSystem(), options, job.output);
     // The program reads 1 to 4 as its own results: nothing but 0 and 0x8000 upwards may leave.
     return result != lzh::kOk && result < 0x8000 ? lzh::kErrorCommand : result;
@@ -136,15 +139,26 @@ void RunWithOwner(HWND owner, Job& job) {
   }
 }
 
-void WriteOutput(const Job& job, LPSTR output, DWORD output_size) {
-  std::string text = job.output;
-  if (text.empty() && job.result != 0) {
-    text = lzh::ResultText(job.result);
-  }
+// The output (UTF-8) as the caller reads it: Shift_JIS, cut at a whole character.
+void CopyOutput(const std::string& text, LPSTR output, DWORD output_size) {
   platform::CopyShiftJis(
       platform::Cp932FromWide(platform::WideFromUtf8(text, platform::Invalid::kReplace),
                               platform::Unmapped::kUnderscore),
       output, output_size);
+}
+
+// A result with no line of its own says what its code means, in the language of the lines.
+std::string DescribeResult(lzh::Result result) {
+  lzh::MessageLanguageScope japanese(lzh::MessageLanguage::kJapanese);
+  return lzh::ResultDescription(result);
+}
+
+void WriteOutput(const Job& job, LPSTR output, DWORD output_size) {
+  std::string text = job.output;
+  if (text.empty() && job.result != 0) {
+    text = DescribeResult(job.result);
+  }
+  CopyOutput(text, output, output_size);
 }
 
 lzh::Result Execute(HWND owner, LPCSTR command_line, LPSTR output, DWORD output_size) {
@@ -173,7 +187,11 @@ int Command(HWND owner, LPCSTR command_line, LPSTR output, DWORD output_size) no
   }
   bool idle = false;
   if (!g_busy.compare_exchange_strong(idle, true)) {
-    platform::CopyShiftJis(lzh::ResultText(lzh::kErrorBusy), output, output_size);
+    try {
+      CopyOutput(DescribeResult(lzh::kErrorBusy), output, output_size);
+    } catch (...) {
+      // The code alone tells the caller; the text is a courtesy.
+    }
     return lzh::kErrorBusy;
   }
   lzh::Result result = lzh::kErrorMemory;

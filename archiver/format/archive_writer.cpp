@@ -14,6 +14,7 @@
 
 #include "archiver/format/archive_writer.h"
 
+#include <cerrno>
 #include <algorithm>
 #include <mutex>
 #include <new>
@@ -391,12 +392,18 @@ Result ArchiveWriter::Finish() {
   if (s.stop)
     return s.error;
   const uint8_t end_mark = 0;
-  if (s.Write(&end_mark, 1) && std::fflush(s.out) != 0)
+  if (s.Write(&end_mark, 1) && std::fflush(s.out) != 0) {
+    s.disk_full = errno == ENOSPC;
     s.SetError(kErrorWrite, true);
+  }
   // A member left out after part of it was written can leave bytes behind the end.
   if (!s.stop && s.high > s.pos && !TruncateFile(s.out, s.pos))
     s.SetError(kErrorWrite, true);
   return s.error;
+}
+
+bool ArchiveWriter::disk_full() const {
+  return state_->disk_full;
 }
 
 const std::vector<std::string>& ArchiveWriter::skipped() const {

@@ -74,6 +74,9 @@ class ArchiveWriter {
   // those added with a StoredCopy are among them.
   const std::vector<std::string>& skipped() const;
 
+  // After a kErrorWrite from Finish: true when the write failed because the disk was full.
+  bool disk_full() const;
+
  private:
   struct State;
   std::unique_ptr<State> state_;

@@ -9,6 +9,7 @@
 // Reader threads, when asked for, read small files whole ahead of the workers
 // (writer_read_ahead.cpp), so that a worker waiting for a slow open does not leave its core idle.
 
+#include <cerrno>
 #include <algorithm>
 #include <cstdio>
 #include <deque>
@@ -56,6 +57,7 @@ struct Entry {
 // Everything the writer shares between its threads.
 struct WriterState {
   FILE* out = nullptr;
+  bool disk_full = false;  // a write failed for want of space (the writing thread's errno)
   Method method = Method::kLh5;
   int encoder_threads = 0;
   WriteProgress* progress = nullptr;
@@ -112,6 +114,7 @@ struct WriterState {
     if (size == 0)
       return true;
     if (std::fwrite(data, 1, size, out) != size) {
+      disk_full = errno == ENOSPC;
       SetError(kErrorWrite, true);
       return false;
     }

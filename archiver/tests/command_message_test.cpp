@@ -1,5 +1,5 @@
 // Failures that name their cause: a file that changed while it was archived, an archive that
-// another program holds open.
+// another program holds open, and the Japanese lines the DLL asks for.
 
 #include <gtest/gtest.h>
 
@@ -66,6 +66,85 @@ TEST_F(CommandMessage, AnArchiveHeldByAnotherProgramIsNamedSo) {
     EXPECT_EQ(o.output.rfind(held, 0) == 0, c.held) << c.what << "\n" << o.output;
     EXPECT_EQ(ReadText(archive), before) << c.what;
   }
+}
+
+std::string U8(const char8_t* text) {
+  return reinterpret_cast<const char*>(text);
+}
+
+Outcome RunJapanese(const std::string& line, FileSystem& fs) {
+  return RunLine(line, fs, false, true);
+}
+
+// With japanese_messages every line names its file and says the cause in Japanese; the code's
+// number closes the line. Without it the same run writes English.
+TEST_F(CommandMessage, JapaneseLinesNameTheFileAndTheCause) {
+  ASSERT_TRUE(WriteText(src + "/a.txt", SampleText(2, 5000)));
+  ASSERT_TRUE(WriteText(src + "/held.txt", "held"));
+  ASSERT_EQ(RunLine(AddLine(archive, src, "*.*")).code, 0);
+  ASSERT_TRUE(WriteText(src + "/a.txt", SampleText(3, 5000)));
+  const std::string held = src + "/held.txt";
+  const std::string store_folder = store;
+  struct Case {
+    const char* what;
+    std::function<void(HookedFileSystem&)> setup;
+    int code;
+    std::string line;
+  } cases[] = {
+      {"disk full",
+       [this](HookedFileSystem& fs) {
+         fs.open_hook = [this](const std::string& path, const char*) -> FILE* {
+           return IsTempFileIn(path, store) ? std::fopen("/dev/full", "w+b") : nullptr;
+         };
+       },
+       kErrorWrite,
+       archive + U8(u8": 保存先のディスクがいっぱいです。新しい書庫を書けませんでした（元の書庫は"
+                    u8"そのままです）（エラー 0x8013）\n")},
+      {"store folder cannot be written",
+       [store_folder](HookedFileSystem& fs) {
+         fs.open_fails = [store_folder](const std::string& path) {
+           return IsTempFileIn(path, store_folder);
+         };
+       },
+       kErrorArchiveOpen,
+       archive + U8(u8": 保存先のフォルダに書き込めません（一時ファイルを作れません）（エラー "
+                    u8"0x8018）\n")},
+      {"a file that cannot be read",
+       [held](HookedFileSystem& fs) {
+         fs.open_fails = [held](const std::string& path) { return path == held; };
+       },
+       kErrorWorkFile,
+       held + U8(u8": ほかのプログラムが使用中か、読む権限がないため、格納しませんでした（エラー "
+                 u8"0x8025）\n")},
+  };
+  for (const Case& c : cases) {
+    HookedFileSystem fs;
+    c.setup(fs);
+    Outcome o = RunJapanese(AddLine(archive, src, "*.*"), fs);
+    EXPECT_EQ(o.code, c.code) << c.what << "\n" << o.output;
+    EXPECT_NE(o.output.find(c.line), std::string::npos) << c.what << "\n" << o.output;
+    EXPECT_EQ(o.output.find("error 0x"), std::string::npos) << c.what << "\n" << o.output;
+  }
+  // A file left out while the rest went in: the closing line counts what was stored.
+  HookedFileSystem fs;
+  fs.open_fails = [held](const std::string& path) { return path == held; };
+  ASSERT_TRUE(WriteText(held, "held, changed"));
+  Outcome o = RunJapanese(AddLine(archive, src, "*.*"), fs);
+  EXPECT_NE(o.output.find(U8(u8"1 個を格納しました（書庫には全部で 2 個あります）\n")),
+            std::string::npos)
+      << o.output;
+  // The damaged archive and the missing store folder, then the same in English.
+  ASSERT_TRUE(WriteText(archive, "-lh5- broken"));
+  o = RunJapanese(AddLine(archive, src, "*.*"), NativeFileSystem());
+  EXPECT_GE(o.code, 0x8016) << o.output;
+  EXPECT_EQ(
+      o.output.rfind(archive + U8(u8": 書庫が壊れているか途中で切れているため、読めません"), 0), 0u)
+      << o.output;
+  std::string nowhere = store + "/missing/x.lzh";
+  o = RunJapanese(AddLine(nowhere, src, "*.*"), NativeFileSystem());
+  EXPECT_EQ(o.output, nowhere + U8(u8": 保存先のフォルダがありません（エラー 0x8018）\n"));
+  o = RunLine(AddLine(nowhere, src, "*.*"));
+  EXPECT_EQ(o.output, nowhere + ": error 0x8018: cannot open the archive\n");
 }
 
 }  // namespace

@@ -127,12 +127,14 @@ struct Outcome {
   std::string output;
 };
 
+// japanese: the output's lines in Japanese, as the DLL asks for them.
 inline Outcome RunLine(const std::string& line, FileSystem& fs = NativeFileSystem(),
-                       bool read_ahead = false) {
+                       bool read_ahead = false, bool japanese = false) {
   Outcome o;
   CommandOptions options;
   options.threads = 2;
   options.read_ahead = read_ahead;
+  options.japanese_messages = japanese;
   o.code = RunCommand(line, fs, options, o.output);
   return o;
 }

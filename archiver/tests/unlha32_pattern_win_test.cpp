@@ -34,7 +34,7 @@ class ArchiverPatternTest : public unlha32_test::BackupFoldersTest {
   std::wstring Archive() const { return store_ + L"\\" + kTitle + L".lzh"; }
   // The command's result, and the first bytes of its output as the program's buffer holds them.
   int Run(const std::string& line, std::string& output) {
-    char buffer[64] = {};
+    char buffer[4096] = {};  // as much as the program gives it
     int result = LoadArchiver().command(nullptr, line.c_str(), buffer, sizeof(buffer));
     output = buffer;
     return result;
@@ -113,10 +113,12 @@ TEST_F(ArchiverPatternTest, AnArchiveHeldOpenByAnotherProgramIsNamedSo) {
   int extract = Run(RestoreLine("-c1", store_, kTitle, restore_), extract_output);
   CloseHandle(held);
   EXPECT_EQ(add, lzh::kErrorArchiveOpen);
-  EXPECT_EQ(add_output.rfind("the archive is held open by another program", 0), 0u) << add_output;
+  // The DLL's lines are Japanese (Shift_JIS): the archive, then the cause.
+  const std::string held_text =
+      "ほかのプログラムが書庫を開いているため、使えません（エラー 0x8018）";
+  EXPECT_NE(add_output.find("表計算.lzh: " + held_text), std::string::npos) << add_output;
   EXPECT_EQ(extract, lzh::kErrorArchiveOpen);
-  EXPECT_EQ(extract_output.rfind("the archive is held open by another program", 0), 0u)
-      << extract_output;
+  EXPECT_NE(extract_output.find("表計算.lzh: " + held_text), std::string::npos) << extract_output;
   EXPECT_EQ(ReadBytes(Archive()), before);
 }
 

@@ -55,13 +55,13 @@ TEST_F(BackupTest, MainSequenceOneCallPerPatternThenReportAndRecord) {
   EXPECT_EQ(Lines(), (Strings{Line("a", "*.doc"), Line("a", "*.xls")}));
   ASSERT_EQ(archiver_.calls.size(), 2u);
   EXPECT_EQ(archiver_.calls[0].owner, owner);
-  EXPECT_EQ(archiver_.calls[0].output_size, 64u);
+  EXPECT_EQ(archiver_.calls[0].output_size, 4096u);
   EXPECT_EQ(Report(), std::string("Docs.LZH は") + kAt + " 正常にバックアップを終了しました");
   ASSERT_EQ(Records().size(), 1u);
   EXPECT_EQ(Records()[0].first, "D:\\store\\Docs.kvl");
   EXPECT_EQ(Records()[0].second, 0);
   EXPECT_TRUE(user_.messages.empty());
-  EXPECT_EQ(fs_.listed, (Strings{"C:\\src\\*.doc", "C:\\src\\*.xls"}));
+  EXPECT_EQ(fs_.listed, (Strings{"C:\\src\\*", "C:\\src\\*"}));
 }
 
 TEST_F(BackupTest, UpdateChoosesTheVerbAndOtherValuesActAsZero) {
@@ -97,6 +97,7 @@ TEST_F(BackupTest, WildNameIsNormalisedAndSplit) {
       {"*.doc ", "*.doc ", {"*.doc"}},
       {"report-2026-*.document", "report-2026-*.document", {"report-2026-*.document"}},
       {"sub\\*.txt *.c", "sub\\*.txt *.c", {"sub\\*.txt", "*.c"}},
+      {"*.c", "*.c", {"*.c"}},  // three characters: a pattern of its own
       {"1.a 2.b 3.c 4.d 5.e 6.f 7.g 8.h 9.i 10.j 11.k 12.l",
        "1.a 2.b 3.c 4.d 5.e 6.f 7.g 8.h 9.i 10.j 11.k 12.l",
        {"1.a", "2.b", "3.c", "4.d", "5.e", "6.f", "7.g", "8.h", "9.i", "10.j"}},
@@ -300,9 +301,13 @@ TEST_F(BackupTest, FieldsThatWouldBreakTheLineAreRefusedBeforeAnyCall) {
     user_.messages.clear();
     RunBackup(nullptr, 0, 0);
     ASSERT_EQ(user_.messages.size(), 1u);
-    EXPECT_EQ(user_.messages[0].text, std::string("[失敗]") + kAt +
-                                          " UNLHAエラーでバックアップができませんでした\n"
-                                          "コマンド指定が間違っています。");
+    // A Title or Store that cannot make a file is named on a line of its own below.
+    const std::string text = std::string("[失敗]") + kAt +
+                             " UNLHAエラーでバックアップができませんでした\n"
+                             "コマンド指定が間違っています。";
+    EXPECT_EQ(user_.messages[0].text.substr(0, text.size()), text);
+    bool names_a_field = std::string(c.title) != "Docs" || std::string(c.store) != "D:\\store";
+    EXPECT_EQ(user_.messages[0].text.size() > text.size(), names_a_field);
   }
   EXPECT_TRUE(archiver_.calls.empty());
   EXPECT_TRUE(Records().empty());
@@ -394,9 +399,14 @@ TEST_F(BackupTest, PathsThatWouldPass259BytesAreNeverCut) {
   EXPECT_TRUE(archiver_.calls.empty());
   EXPECT_TRUE(fs_.replaced.empty());
   ASSERT_EQ(user_.messages.size(), 1u);
-  EXPECT_EQ(user_.messages[0].text, std::string("[失敗]") + kAt +
-                                        " UNLHAエラーでバックアップができませんでした\n"
-                                        "ディレクトリのパスが長すぎます。");
+  EXPECT_EQ(user_.messages[0].text,
+            std::string("[失敗]") + kAt +
+                " UNLHAエラーでバックアップができませんでした\n"
+                "ディレクトリのパスが長すぎます。\n"
+                "保存するファイル " +
+                store +
+                "\\Docs.lzh が259バイトを超えます\n"
+                "この結果はファイルに保存できませんでした（パスが259バイトを超えます）");
 
   // One byte shorter fits: 259 bytes for each of the three files.
   JobTable[0].Store[store.size() - 1] = 0;
@@ -435,7 +445,7 @@ TEST_F(BackupTest, DriveRootSourceGivesAQuotedRootAndWholeExclusions) {
   CopyText(JobTable[0].Backup, "E:\\");
   RunBackup(nullptr, 0, 1);
   EXPECT_EQ(Lines(), (Strings{"a -d1r1 \"D:\\store\\Docs.lzh\" \"E:\\\\\" *.doc \"-jxE:\\\\a.doc\" "
-                              "\"-jxE:\\\\sub.doc\\c.doc\""}));
+                              "\"-jxE:\\\\sub\\b.doc\" \"-jxE:\\\\sub.doc\\c.doc\""}));
 }
 
 }  // namespace

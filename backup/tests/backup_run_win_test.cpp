@@ -159,23 +159,25 @@ TEST_F(BackupWinTest, QuietZeroShowsTheReportQuietOneDoesNot) {
   EXPECT_EQ(box, nullptr);
 }
 
-// old\a.doc is locked in a folder the *.doc scan does not enter; the archiver meets it under *.*.
-TEST_F(BackupWinTest, ALockedFileTheScanDidNotSeeMakesTheRunFail) {
-  File(L"a.doc");
-  File(L"b.txt");
-  LockedFile(L"old\\a.doc");
-  Job("*.doc *.txt");
+// sub\c.txt is locked in a folder whose name does not match *.txt: the archiver enters it, and so
+// does the scan, which leaves the file out and lists it.
+TEST_F(BackupWinTest, ALockedFileInASubfolderIsFoundWhateverThePattern) {
+  File(L"a.txt");
+  File(L"b.doc");
+  File(L"sub\\d.txt");
+  LockedFile(L"sub\\c.txt");
+  Job("*.txt");
   RunBackup(nullptr, 0, 1);
-  EXPECT_EQ(LockedCount, 0);
+  EXPECT_EQ(LockedEntries(), (Strings{"sub\\c.txt"}));
+  EXPECT_EQ(ResultCode, 3);
   EXPECT_EQ(MaskTime(Report()),
-            "[失敗]<time> UNLHAエラーでバックアップができませんでした\r\n作業ファイルがオープンでき"
-            "ません。");
+            "<time> 一部バックアップできませんでした\r\n次のファイルは使用中（ロッ"
+            "ク）でした\r\n" +
+                Src() + "\\sub\\c.txt\r\n");
   EXPECT_TRUE(HasRecord());
   locks_.Release();
   Strings members = Members(Archive());
-  EXPECT_TRUE(Contains(members, "a.doc"));
-  EXPECT_TRUE(Contains(members, "b.txt"));
-  EXPECT_FALSE(Contains(members, "old\\a.doc"));
+  EXPECT_EQ(Sorted(members), (Strings{"a.txt", "sub\\d.txt"}));
 }
 
 TEST_F(BackupWinTest, NineLockedFilesWithPathsNear259Bytes) {

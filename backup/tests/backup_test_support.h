@@ -33,6 +33,7 @@ class BackupTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetJobTable();
+    ClearUnstoredResults();
     LockedCount = 0;
     Records().clear();
     previous_writer_ = UseJobRecordWriter(RecordJobRecord);

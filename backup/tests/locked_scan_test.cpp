@@ -30,22 +30,41 @@ TEST_F(LockedScanTest, RecordsPathsBelowTheSourceFolderDepthFirst) {
   AddLocked(fs_, "C:\\src\\a\\deep\\x.txt");
   AddLocked(fs_, "C:\\src\\c.txt");
   fs_.AddFile("C:\\src\\free.txt");
-  AddLocked(fs_, "C:\\src\\.hidden\\y.txt");  // a folder with a leading dot is not entered
-  AddLocked(fs_, "C:\\src\\.dotfile");        // a file with one is tested
+  AddLocked(fs_, "C:\\src\\.hidden\\y.txt");  // the archiver enters a folder with a leading dot
+  AddLocked(fs_, "C:\\src\\.dotfile");        // and takes a file with one
   fs_.AddFolder("C:\\src\\ro", platform::kAttributeReadOnly | platform::kAttributeHidden);
   AddLocked(fs_, "C:\\src\\ro\\z.txt");
   ScanLockedFiles("C:\\src", "*.*");
-  EXPECT_EQ(Locked(), (Strings{".dotfile", "a\\deep\\x.txt", "b.doc", "c.txt", "ro\\z.txt"}));
+  EXPECT_EQ(Locked(), (Strings{".dotfile", ".hidden\\y.txt", "a\\deep\\x.txt", "b.doc", "c.txt",
+                               "ro\\z.txt"}));
   // Every listing was closed before its entries were looked at; no folder was tested as a file.
   for (const std::string& opened : fs_.opened)
     EXPECT_FALSE(fs_.IsFolder(opened)) << opened;
 }
 
-TEST_F(LockedScanTest, ThePatternFiltersFoldersToo) {
+// The pattern picks files only: the archiver enters every folder, whatever its name.
+TEST_F(LockedScanTest, EveryFolderIsEnteredWhateverThePattern) {
   AddLocked(fs_, "C:\\src\\old\\a.doc");
   AddLocked(fs_, "C:\\src\\sub.doc\\b.doc");
+  AddLocked(fs_, "C:\\src\\old\\deeper\\c.txt");  // no match: not tested
+  AddLocked(fs_, "C:\\src\\x.doc.bak");
   ScanLockedFiles("C:\\src", "*.doc");
-  EXPECT_EQ(Locked(), (Strings{"sub.doc\\b.doc"}));
+  EXPECT_EQ(Locked(), (Strings{"old\\a.doc", "sub.doc\\b.doc"}));
+  EXPECT_EQ(fs_.listed, (Strings{"C:\\src\\*", "C:\\src\\old\\*", "C:\\src\\old\\deeper\\*",
+                                 "C:\\src\\sub.doc\\*"}));
+  for (const std::string& opened : fs_.opened)
+    EXPECT_EQ(opened.substr(opened.size() - 4), ".doc") << opened;
+}
+
+// 表 is 0x95 0x5C: a source folder that ends in it has no separator at its end, and a folder
+// below it is entered and its files recorded below the source folder.
+TEST_F(LockedScanTest, ASourceFolderEndingInA5CTrailByteIsScannedBelow) {
+  AddLocked(fs_, "C:\\表\\sub\\a.txt");
+  AddLocked(fs_, "C:\\表\\b.txt");
+  fs_.AddFile("C:\\表\\sub\\c.doc");
+  ScanLockedFiles("C:\\表", "*.txt");
+  EXPECT_EQ(Locked(), (Strings{"b.txt", "sub\\a.txt"}));
+  EXPECT_EQ(fs_.listed.front(), "C:\\表\\*");
 }
 
 TEST_F(LockedScanTest, OnlyTheFirst512EntriesOfAFolderAreExamined) {
@@ -81,8 +100,8 @@ TEST_F(LockedScanTest, APatternWithAFolderPartListsThatFolder) {
   AddLocked(fs_, "C:\\src\\c.txt");
   fs_.AddFile("C:\\src\\sub\\free.txt");
   ScanLockedFiles("C:\\src", "sub\\*.txt");
-  EXPECT_EQ(fs_.listed.front(), "C:\\src\\sub\\*.txt");
-  EXPECT_EQ(Locked(), (Strings{"sub\\a.txt"}));
+  EXPECT_EQ(fs_.listed.front(), "C:\\src\\sub\\*");
+  EXPECT_EQ(Locked(), (Strings{"sub\\a.txt", "sub\\deeper\\b.txt"}));
   LockedCount = 0;
   ScanLockedFiles("C:\\src", "sub\\*.*");
   EXPECT_EQ(Locked(), (Strings{"sub\\a.txt", "sub\\deeper\\b.txt"}));
@@ -94,7 +113,7 @@ TEST_F(LockedScanTest, ADriveRootGetsOneBackslash) {
   AddLocked(fs_, "E:\\sub\\b.txt");
   ScanLockedFiles("E:\\", "*.*");
   EXPECT_EQ(Locked(), (Strings{"a.txt", "sub\\b.txt"}));
-  EXPECT_EQ(fs_.listed, (Strings{"E:\\*.*", "E:\\sub\\*.*"}));
+  EXPECT_EQ(fs_.listed, (Strings{"E:\\*", "E:\\sub\\*"}));
 }
 
 TEST_F(LockedScanTest, PathsPast259BytesAreNeitherTestedNorEntered) {

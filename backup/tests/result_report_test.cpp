@@ -168,15 +168,19 @@ TEST_F(ResultReportTest, ShowResultTakesPiecesOnlyBelow768Bytes) {
   EXPECT_EQ(user_.messages[1].text, std::string(100, 'a') + "\n" + std::string(762, 'b'));
 }
 
+// What cannot be stored is kept for the slot: the user sees that run's result, never nothing.
 TEST_F(ResultReportTest, AReportPathPast259BytesIsNeverReadOrWritten) {
   std::string store = "D:\\" + std::string(248, 's');  // Store\Docs.rst: 260 bytes
   fs_.AddFolder(store);
   CopyText(JobTable[0].Store, store.c_str());
-  WriteResult(0, 0, 1);
+  EXPECT_FALSE(WriteResult(0, 0, 1));
+  EXPECT_FALSE(ResultStored);
   EXPECT_TRUE(fs_.replaced.empty());
   ShowResult(0);
   ASSERT_EQ(user_.messages.size(), 1u);
-  EXPECT_EQ(user_.messages[0].text, "まだ実行していません");
+  EXPECT_EQ(user_.messages[0].text,
+            std::string("Docs.LZH は 3月 3日  9時 5分 正常にバックアップを終了しました\n") +
+                "この結果はファイルに保存できませんでした（パスが259バイトを超えます）");
   EXPECT_TRUE(fs_.read.empty());
 }
 

@@ -1,0 +1,197 @@
+#include "archiver/command/messages.h"
+
+#include <cstdio>
+
+#include "archiver/command/command_internal.h"
+
+namespace lzh {
+namespace {
+
+thread_local MessageLanguage current_language = MessageLanguage::kEnglish;
+
+// The Japanese texts are UTF-8 here, as every text inside the interpreter; the DLL converts its
+// output to Shift_JIS for its caller.
+const char* Utf8(const char8_t* text) {
+  return reinterpret_cast<const char*>(text);
+}
+
+struct MessageText {
+  Message message;
+  const char* english;  // null: the English output is the code's line alone
+  const char8_t* japanese;
+};
+
+// "{}" stands for the path.
+constexpr MessageText kMessages[] = {
+    {Message::kSourceMissing, nullptr, u8"{}: バックアップするフォルダがありません"},
+    {Message::kFolderUnreadable, nullptr,
+     u8"{}: フォルダを読めないため、その中のファイルを格納しませんでした"},
+    {Message::kStoreFolderMissing, nullptr, u8"{}: 保存先のフォルダがありません"},
+    {Message::kArchiveIsFolder, nullptr,
+     u8"{}: 書庫と同じ名前のフォルダがあるため、書庫を作れません"},
+    {Message::kArchiveDamaged, nullptr, u8"{}: 書庫が壊れているか途中で切れているため、読めません"},
+    {Message::kArchiveHeld, "the archive is held open by another program: {}",
+     u8"{}: ほかのプログラムが書庫を開いているため、使えません"},
+    {Message::kAnotherRunChanging,
+     "{}: another run is changing this archive; try again when it is done",
+     u8"{}: ほかの処理がこの書庫を書き換えています。終わってからやり直してください"},
+    {Message::kLockFileNotMade, "{}: the archive's lock file cannot be made",
+     u8"{}: 保存先のフォルダに書き込めません（書庫のロックファイルを作れません）"},
+    {Message::kTempFileNotMade, "{}: no temporary file can be made beside it",
+     u8"{}: 保存先のフォルダに書き込めません（一時ファイルを作れません）"},
+    {Message::kChangedLeftOut, "changed while it was being archived, left out: {}",
+     u8"{}: 読み込み中に変更されたため、格納しませんでした"},
+    {Message::kVanishedLeftOut, nullptr, u8"{}: 読み込む前に消えたため、格納しませんでした"},
+    {Message::kUnreadableLeftOut, nullptr,
+     u8"{}: ほかのプログラムが使用中か、読む権限がないため、格納しませんでした"},
+    {Message::kSameNameButCase, "{}: another file has the same name but for letter case; left out",
+     u8"{}: 大文字と小文字だけが違う名前のファイルがほかにあるため、格納しませんでした"},
+    {Message::kCancelledKept, "cancelled; the archive was left as it was",
+     u8"中止しました。書庫は元のままです"},
+    {Message::kDiskFull, "{}: the disk is full",
+     u8"{}: "
+     u8"保存先のディスクがいっぱいです。新しい書庫を書けませんでした（元の書庫はそのままです）"},
+    {Message::kArchiveWriteFailed, nullptr,
+     u8"{}: 新しい書庫を書き込めませんでした（元の書庫はそのままです）"},
+    {Message::kReadBackFailed,
+     "{}: the new archive did not read back correctly; the old one is kept",
+     u8"{}: 新しい書庫を読み直すと正しくなかったため、元の書庫を残しました"},
+    {Message::kArchiveNotReplaced, nullptr,
+     u8"{}: 新しい書庫を元の書庫と置き換えられませんでした（元の書庫はそのままです）"},
+    {Message::kNothingAddedUnchanged, "nothing to add; the archive is unchanged",
+     u8"新しく格納するファイルがないため、書庫は元のままです"},
+    {Message::kNothingAddedNoArchive, "nothing to add; no archive was written",
+     u8"格納できるファイルがなかったため、書庫を作りませんでした"},
+    {Message::kNoFileMatches, "no file matches '{}'; no archive was written",
+     u8"「{}」に合うファイルがないため、書庫を作りませんでした"},
+};
+
+const MessageText& TextOf(Message message) {
+  for (const MessageText& text : kMessages) {
+    if (text.message == message)
+      return text;
+  }
+  return kMessages[0];
+}
+
+// format with its first "{}" replaced by path.
+std::string Fill(const char* format, const std::string& path) {
+  std::string line = format;
+  size_t at = line.find("{}");
+  if (at != std::string::npos)
+    line.replace(at, 2, path);
+  return line;
+}
+
+const char8_t* JapaneseResultText(Result code) {
+  switch (code) {
+    case kOk:
+      return u8"正常に終わりました";
+    case kErrorDiskFullExtract:
+      return u8"解凍先のディスクの空きが足りません";
+    case kErrorReadOnlyTarget:
+      return u8"解凍先のファイルが読み取り専用です";
+    case kErrorChecksum:
+      return u8"格納されたファイルのデータが壊れています（CRC が合いません）";
+    case kErrorOpenForExtract:
+      return u8"解凍するファイルを作れません";
+    case kErrorNewerExists:
+      return u8"より新しいファイルが解凍先にあります";
+    case kErrorMakeFolder:
+      return u8"フォルダを作れません";
+    case kErrorWrite:
+      return u8"書き込みに失敗しました";
+    case kErrorHuffman:
+      return u8"圧縮されたデータが壊れています";
+    case kErrorHeaderChecksum:
+      return u8"書庫のヘッダのチェックサムが合いません（書庫が壊れています）";
+    case kErrorHeaderBroken:
+      return u8"書庫のヘッダが壊れているか、途中で切れています";
+    case kErrorArchiveOpen:
+      return u8"書庫を開けないか、作れません";
+    case kErrorNoArchiveName:
+      return u8"書庫の名前がありません";
+    case kErrorArchiveRead:
+      return u8"書庫を読めません（途中で切れているかもしれません）";
+    case kErrorNotArchive:
+      return u8"LZH 書庫ではありません";
+    case kErrorCommand:
+      return u8"コマンドの指定が間違っています";
+    case kErrorMemory:
+      return u8"メモリが足りません";
+    case kErrorWorkFile:
+      return u8"ファイルを開けないか、読めません";
+    case kErrorCancelled:
+      return u8"ユーザーが中止しました";
+    case kErrorPathTooLong:
+      return u8"パスが長すぎます";
+    case kErrorFileNameRequired:
+      return u8"ファイル名の指定が必要です";
+    case kErrorBusy:
+      return u8"ほかのコマンドを実行中です";
+    default:
+      return u8"不明なエラーです";
+  }
+}
+
+std::string CodeSuffix(Result code) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(code));
+  return std::string(Utf8(u8"（エラー 0x")) + text + Utf8(u8"）");
+}
+
+}  // namespace
+
+MessageLanguage CurrentMessageLanguage() {
+  return current_language;
+}
+
+MessageLanguageScope::MessageLanguageScope(MessageLanguage language) : previous_(current_language) {
+  current_language = language;
+}
+
+MessageLanguageScope::~MessageLanguageScope() {
+  current_language = previous_;
+}
+
+const char* ResultDescription(Result code) {
+  return current_language == MessageLanguage::kJapanese ? Utf8(JapaneseResultText(code))
+                                                        : ResultText(code);
+}
+
+void AppendError(std::string& output, const std::string& what, Result code) {
+  if (current_language == MessageLanguage::kJapanese) {
+    output += what + ": " + ResultDescription(code) + CodeSuffix(code) + "\n";
+    return;
+  }
+  char text[32];
+  std::snprintf(text, sizeof text, "error 0x%04X", static_cast<unsigned>(code));
+  output += what + ": " + text + ": " + ResultText(code) + "\n";
+}
+
+void AppendMessage(std::string& output, Message message, const std::string& path, Result code) {
+  const MessageText& text = TextOf(message);
+  if (current_language == MessageLanguage::kJapanese) {
+    output += Fill(Utf8(text.japanese), path);
+    if (code != kOk)
+      output += CodeSuffix(code);
+    output += '\n';
+    return;
+  }
+  if (text.english != nullptr)
+    output += Fill(text.english, path) + "\n";
+  if (code != kOk)
+    AppendError(output, path, code);
+}
+
+void AppendAddSummary(std::string& output, size_t stored, size_t members) {
+  if (current_language == MessageLanguage::kJapanese) {
+    output += std::to_string(stored) + Utf8(u8" 個を格納しました（書庫には全部で ") +
+              std::to_string(members) + Utf8(u8" 個あります）\n");
+    return;
+  }
+  output +=
+      std::to_string(stored) + " stored, " + std::to_string(members) + " members in the archive\n";
+}
+
+}  // namespace lzh

@@ -1,0 +1,66 @@
+#pragma once
+// The lines the command interpreter writes into its output, in one place: each in English, for
+// the `lzh` command line, and in Japanese, for the DLL, whose caller shows them to people and
+// stores them in its reports. A line names its file and says in plain words what happened.
+
+#include <cstddef>
+#include <string>
+
+#include "archiver/format/result.h"
+
+namespace lzh {
+
+enum class MessageLanguage { kEnglish, kJapanese };
+
+// The language of the lines written by the commands that run on this thread; English unless a
+// MessageLanguageScope says otherwise. RunCommand sets it from CommandOptions.
+MessageLanguage CurrentMessageLanguage();
+
+class MessageLanguageScope {
+ public:
+  explicit MessageLanguageScope(MessageLanguage language);
+  ~MessageLanguageScope();
+  MessageLanguageScope(const MessageLanguageScope&) = delete;
+  MessageLanguageScope& operator=(const MessageLanguageScope&) = delete;
+
+ private:
+  MessageLanguage previous_;
+};
+
+enum class Message {
+  kSourceMissing,          // the base folder is not there
+  kFolderUnreadable,       // a folder below it cannot be listed
+  kStoreFolderMissing,     // the folder of the archive is not there
+  kArchiveIsFolder,        // a folder has the archive's name
+  kArchiveDamaged,         // the existing archive cannot be read through
+  kArchiveHeld,            // another program holds the archive open
+  kAnotherRunChanging,     // another writer holds the archive's lock
+  kLockFileNotMade,        // the lock file cannot be made: the folder cannot be written
+  kTempFileNotMade,        // no temporary file beside the archive: the folder cannot be written
+  kChangedLeftOut,         // a file changed while it was read
+  kVanishedLeftOut,        // a file was gone when its turn came
+  kUnreadableLeftOut,      // a file could not be opened or read (locked, no right to read it)
+  kSameNameButCase,        // two files whose names differ only in letter case
+  kCancelledKept,          // the user stopped the command before the archive was replaced
+  kDiskFull,               // the archive's disk is full
+  kArchiveWriteFailed,     // another write error on the new archive
+  kReadBackFailed,         // the new archive did not read back correctly
+  kArchiveNotReplaced,     // the new archive could not take the old one's place
+  kNothingAddedUnchanged,  // nothing new to add: the archive stays as it is
+  kNothingAddedNoArchive,  // nothing could be added and there was no archive: none was made
+  kNoFileMatches,          // the pattern matched no file and there was no archive: none was made
+};
+
+// Appends the line of message about path (the file or folder it names) to output. With code, the
+// English form is followed by (or, without its own text, is) the "path: error 0x...: text" line,
+// and the Japanese one ends in the code's number.
+void AppendMessage(std::string& output, Message message, const std::string& path,
+                   Result code = kOk);
+
+// The closing line of an add: how many files went in and how many members the archive has.
+void AppendAddSummary(std::string& output, size_t stored, size_t members);
+
+// A short description of code in the current language.
+const char* ResultDescription(Result code);
+
+}  // namespace lzh
