@@ -3,8 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <signal.h>
-#include <sys/file.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,6 +71,42 @@ bool Utf8FromUnicodePath(const std::u16string& in, std::string& out) {
   return true;
 }
 
+// An exclusive lock on the hold byte, for as long as the open file description lives. An
+// open-file-description lock, not flock: Wine turns the DLL's byte-range locks into such fcntl
+// locks of its server, and the two kinds see each other. busy, when given, tells that another
+// holds it.
+bool Hold(int fd, bool* busy = nullptr) {
+  struct flock lock = {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(kHoldOffset);
+  lock.l_len = 1;
+  if (fcntl(fd, F_OFD_SETLK, &lock) == 0)
+    return true;
+  if (busy != nullptr)
+    *busy = errno == EAGAIN || errno == EACCES;
+  return false;
+}
+
+// True when path still names the file open at fd (not removed or replaced since it was opened).
+bool StillNamed(int fd, const std::string& path) {
+  struct stat held, named;
+  return fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+         held.st_ino == named.st_ino;
+}
+
+// Makes the folder that holds path durable: a rename lasts only once it is on the disk.
+bool SyncFolderOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  bool ok = fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot sync folders
+  close(fd);
+  return ok;
+}
+
 class PosixFileSystem : public FileSystem {
  public:
   char separator() const override { return '/'; }
@@ -108,12 +143,27 @@ class PosixFileSystem : public FileSystem {
     return true;
   }
 
+  bool Identify(const std::string& path, FileInfo& info) override {
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+      return false;
+    info = InfoFromStat(st);
+    info.is_link = S_ISLNK(st.st_mode);
+    return true;
+  }
+
   FILE* Open(const std::string& path, const char* mode) override {
     if (std::strchr(mode, 'x') == nullptr)
       return std::fopen(path.c_str(), mode);
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
       return nullptr;
+    // Another run's removal of leftovers may have taken the new file between the open and the
+    // hold: then the name is given up, and the caller tries another.
+    if (!Hold(fd) || !StillNamed(fd, path)) {
+      close(fd);
+      return nullptr;
+    }
     FILE* file = fdopen(fd, "w+b");
     if (file == nullptr)
       close(fd);
@@ -123,17 +173,19 @@ class PosixFileSystem : public FileSystem {
   bool Flush(FILE* file) override { return platform::FlushFile(file); }
 
   bool Replace(const std::string& from, const std::string& to) override {
-    if (std::rename(from.c_str(), to.c_str()) != 0)
-      return false;
-    // The rename itself lasts only once the folder holding both names is on the disk.
-    size_t slash = to.find_last_of('/');
-    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash);
-    int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0)
-      return false;
-    bool ok = fsync(fd) == 0 || errno == EINVAL;  // some file systems cannot sync folders
-    close(fd);
-    return ok;
+    return std::rename(from.c_str(), to.c_str()) == 0 && SyncFolderOf(to);
+  }
+
+  bool PlaceNew(const std::string& from, const std::string& to) override {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+      if (errno != EINVAL && errno != ENOSYS)
+        return false;
+      // A file system without the flag: a hard link is made only where nothing is.
+      if (link(from.c_str(), to.c_str()) != 0)
+        return false;
+      unlink(from.c_str());
+    }
+    return SyncFolderOf(to);
   }
 
   bool Move(const std::string& from, const std::string& to) override {
@@ -141,6 +193,17 @@ class PosixFileSystem : public FileSystem {
   }
 
   bool Remove(const std::string& path) override { return unlink(path.c_str()) == 0; }
+
+  bool RemoveIfUnheld(const std::string& path) override {
+    int fd = open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+      return false;  // a link among them (ELOOP), or nothing there any more
+    struct stat st;
+    bool removed = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && Hold(fd) && StillNamed(fd, path) &&
+                   unlink(path.c_str()) == 0;
+    close(fd);
+    return removed;
+  }
 
   bool MakeFolder(const std::string& path) override { return mkdir(path.c_str(), 0777) == 0; }
 
@@ -160,23 +223,20 @@ class PosixFileSystem : public FileSystem {
     return ok;
   }
 
-  // An advisory lock (flock) on the lock file. Unlock removes the file while still holding it, so
-  // a run that opened the old file just then finds, once it has the lock, that the name now leads
-  // elsewhere, and tries again.
+  // A hold on the lock file. Unlock removes the file while still holding it, so a run that
+  // opened the old file just then finds, once it has the hold, that the name now leads elsewhere,
+  // and tries again.
   bool Lock(const std::string& path, intptr_t& handle, bool& busy) override {
     busy = false;
     for (int attempt = 0; attempt < 8; ++attempt) {
       int fd = open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0666);
       if (fd < 0)
         return false;
-      if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        busy = errno == EWOULDBLOCK;
+      if (!Hold(fd, &busy)) {
         close(fd);
         return false;
       }
-      struct stat held, named;
-      if (fstat(fd, &held) == 0 && stat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-          held.st_ino == named.st_ino) {
+      if (StillNamed(fd, path)) {
         handle = fd;
         return true;
       }
@@ -192,12 +252,6 @@ class PosixFileSystem : public FileSystem {
   }
 
   uint32_t ProcessId() override { return static_cast<uint32_t>(getpid()); }
-
-  bool ProcessRunning(uint32_t id) override {
-    if (id == 0 || id > static_cast<uint32_t>(INT_MAX))
-      return false;
-    return kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
-  }
 
   // What the kernel takes in one call: PATH_MAX bytes with the NUL, NAME_MAX bytes a name.
   bool PathFits(const std::string& path) override {

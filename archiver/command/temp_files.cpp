@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "archiver/command/command_internal.h"
+#include "archiver/command/writer_messages.h"
 #include "archiver/format/result.h"
 
 namespace lzh {
@@ -128,13 +129,12 @@ void RemoveStaleTempFiles(FileSystem& fs, const std::string& folder) {
   std::vector<FolderItem> items;
   if (!fs.ListFolder(folder.empty() ? "." : folder, items))
     return;
-  uint32_t own = fs.ProcessId();
   for (const FolderItem& item : items) {
     uint32_t owner = 0;
-    if (item.info.is_directory || !ParseTempName(item.name, owner))
-      continue;
-    if (owner != own && !fs.ProcessRunning(owner))
-      fs.Remove(JoinPath(fs, folder, item.name));
+    // Whose it is is told by the file, not by the process id in its name: a running writer holds
+    // its file, and RemoveIfUnheld leaves held files, links and folders alone.
+    if (!item.info.is_directory && ParseTempName(item.name, owner))
+      fs.RemoveIfUnheld(JoinPath(fs, folder, item.name));
   }
 }
 
@@ -150,6 +150,13 @@ Result ArchiveLock::Acquire(const std::string& archive, std::string& output) {
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(Hash(key)));
   path_ = JoinPath(fs_, FolderOf(fs_, archive), kLockPrefix + std::string(hex));
+  FileInfo at_lock;
+  if (fs_.Identify(path_, at_lock) && (at_lock.is_link || at_lock.is_directory)) {
+    // Never followed nor removed here: whoever put it there has to take it away.
+    output += archive + kLockNameTaken + path_ + "\n";
+    AppendError(output, archive, kErrorArchiveOpen);
+    return kErrorArchiveOpen;
+  }
   bool busy = false;
   if (fs_.Lock(path_, handle_, busy)) {
     held_ = true;

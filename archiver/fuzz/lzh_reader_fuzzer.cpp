@@ -13,7 +13,11 @@
 
 namespace {
 
-constexpr size_t kOutputLimit = 16 << 20;
+// Both caps keep the run fast enough to explore: a small archive can claim megabytes of output,
+// and every decoded byte goes through the traced CRC. A member larger than the cap stops with an
+// error at the cap, which is the same path any refusing sink takes.
+constexpr size_t kInputLimit = 64 << 10;
+constexpr size_t kOutputLimit = 256 << 10;
 constexpr int kMaxMembers = 1000;
 
 void Walk(const uint8_t* data, size_t size, bool extract) {
@@ -48,7 +52,7 @@ void Walk(const uint8_t* data, size_t size, bool extract) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0)
+  if (size == 0 || size > kInputLimit)
     return 0;  // fmemopen refuses an empty buffer
   Walk(data, size, false);
   Walk(data, size, true);

@@ -27,6 +27,21 @@ class WorkFilesTest : public ::testing::Test, public CommandFixtureBase {
     }
   }
   bool IsLink(const std::string& path) { return std::filesystem::is_symlink(path); }
+  // A temporary file as a running writer has it: made and held through the file system.
+  void HoldTempFile(const std::string& path) {
+    FILE* file = NativeFileSystem().Open(path, "wb+x");
+    ASSERT_NE(file, nullptr) << path;
+    held_.push_back(file);
+  }
+  void ReleaseHeld() {
+    for (FILE* file : held_)
+      std::fclose(file);
+    held_.clear();
+  }
+  ~WorkFilesTest() override { ReleaseHeld(); }
+
+ private:
+  std::vector<FILE*> held_;
 };
 
 #ifdef LZH_TOOL_PATH
@@ -105,7 +120,19 @@ TEST_F(WorkFilesTest, ExtractionNeverTakesAUserFileLinkOrMemberForItsTemporaryFi
          EXPECT_EQ(ReadText(t.dst + "/a~x"), "user file");
          EXPECT_EQ(ReadText(t.dst + "/a"), "member a");
        }},
-      {"user files at the names the run tries first",
+      {"held files at the names the run tries first",
+       {{"a", bytes("member a")}},
+       [](WorkFilesTest& t, pid_t pid) {
+         for (uint32_t s = 1; s <= 8; ++s)
+           t.HoldTempFile(t.dst + "/" + TempFileName(static_cast<uint32_t>(pid), s));
+       },
+       [](WorkFilesTest& t, const ToolRun& r) {
+         EXPECT_EQ(r.status, 0) << r.err;
+         EXPECT_EQ(ReadText(t.dst + "/a"), "member a");
+         EXPECT_EQ(TempFiles(t.dst).size(), 8u);  // all still there, unchanged
+         t.ReleaseHeld();
+       }},
+      {"plain files at the names the run tries first: leftovers, whoever left them",
        {{"a", bytes("member a")}},
        [](WorkFilesTest& t, pid_t pid) {
          for (uint32_t s = 1; s <= 8; ++s)
@@ -114,7 +141,7 @@ TEST_F(WorkFilesTest, ExtractionNeverTakesAUserFileLinkOrMemberForItsTemporaryFi
        [](WorkFilesTest& t, const ToolRun& r) {
          EXPECT_EQ(r.status, 0) << r.err;
          EXPECT_EQ(ReadText(t.dst + "/a"), "member a");
-         EXPECT_EQ(TempFiles(t.dst).size(), 8u);  // all still there, unchanged
+         EXPECT_TRUE(TempFiles(t.dst).empty());
        }},
       {"a planted link at the old fixed temporary",
        {{"a", bytes("member a")}},
@@ -160,17 +187,21 @@ TEST_F(WorkFilesTest, ExtractionNeverTakesAUserFileLinkOrMemberForItsTemporaryFi
          EXPECT_EQ(ReadText(t.dst + "/a"), "member a");
          EXPECT_TRUE(TempFiles(t.dst).empty());
        }},
-      {"leftovers of ended runs, and the file of a running one",
+      {"leftovers of ended runs and of one with the run's own process id, and a held file",
        {{"a", bytes("member a")}, {"sub/b", bytes("member b")}},
-       [ended, running](WorkFilesTest& t, pid_t) {
+       [ended, running](WorkFilesTest& t, pid_t pid) {
          ASSERT_TRUE(WriteText(t.dst + "/" + TempFileName(ended, 5), "stale"));
          ASSERT_TRUE(WriteText(t.dst + "/sub/" + TempFileName(ended, 6), "stale"));
-         ASSERT_TRUE(WriteText(t.dst + "/" + TempFileName(running, 7), "live"));
+         // A killed run that had the same process id (as every start has under Wine).
+         ASSERT_TRUE(WriteText(t.dst + "/" + TempFileName(static_cast<uint32_t>(pid), 900), "s"));
+         // A running writer's file, held by this process, whose id is alive.
+         t.HoldTempFile(t.dst + "/" + TempFileName(running, 7));
        },
        [running](WorkFilesTest& t, const ToolRun& r) {
          EXPECT_EQ(r.status, 0) << r.err;
          EXPECT_EQ(TempFiles(t.dst), std::vector<std::string>{TempFileName(running, 7)});
          EXPECT_TRUE(TempFiles(t.dst + "/sub").empty());
+         t.ReleaseHeld();
        }},
   };
   for (const Case& c : cases) {
@@ -216,9 +247,12 @@ TEST_F(WorkFilesTest, AnUpdateWithNothingToAddStillRemovesLeftovers) {
   ASSERT_EQ(RunLine(AddLine(archive, src, "*.*")).code, 0);
   std::string before = ReadText(archive);
   uint32_t ended = EndedProcessId();
-  std::string live = TempFileName(static_cast<uint32_t>(getpid()), 9999);
+  uint32_t own = static_cast<uint32_t>(getpid());
+  std::string live = TempFileName(own, 9999);
   ASSERT_TRUE(WriteText(store + "/" + TempFileName(ended, 3), "stale"));
-  ASSERT_TRUE(WriteText(store + "/" + live, "a running writer's"));
+  // Left by a killed run with this very process id: the id says nothing, the file does.
+  ASSERT_TRUE(WriteText(store + "/" + TempFileName(own, 9998), "stale too"));
+  HoldTempFile(store + "/" + live);
   Outcome o = RunLine(UpdateLine(archive, src, "*.*"));
   ASSERT_EQ(o.code, 0) << o.output;
   EXPECT_NE(o.output.find("unchanged"), std::string::npos);
