@@ -144,9 +144,14 @@ ArchiveLock::~ArchiveLock() {
 }
 
 Result ArchiveLock::Acquire(const std::string& archive, std::string& output) {
-  // Named by the archive's file name (its letter case folded where the system folds it), so every
-  // spelling of one archive meets the same lock.
-  std::string key = NativePathKey(fs_, FileNameOf(fs_, archive));
+  // Named by the archive's file name as UTF-8 (the form of both builds' paths) with its ASCII
+  // letters folded, so that every spelling of one archive, and the native build and the DLL under
+  // Wine, meet the same lock. Where case counts, "A.lzh" and "a.lzh" share one: harmless.
+  std::string key = FileNameOf(fs_, archive);
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  }
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(Hash(key)));
   path_ = JoinPath(fs_, FolderOf(fs_, archive), kLockPrefix + std::string(hex));
