@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <iconv.h>
 #include <limits.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 
 #include "archiver/command/file_system.h"
 #include "archiver/format/member.h"
+#include "platform/shift_jis.h"
 #include "platform/file_flush.h"
 
 namespace lzh {
@@ -45,6 +47,145 @@ void AppendUtf8(std::string& out, uint32_t c) {
     out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
     out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
     out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Reads one UTF-8 character at text[at]; false (at moved past one byte) when the bytes there are
+// not one.
+bool NextUtf8(const std::string& text, size_t& at, uint32_t& c) {
+  uint8_t b = static_cast<uint8_t>(text[at++]);
+  int more = b < 0x80                ? 0
+             : b >= 0xC2 && b < 0xE0 ? 1
+             : b >= 0xE0 && b < 0xF0 ? 2
+             : b >= 0xF0 && b < 0xF5 ? 3
+                                     : -1;
+  if (more < 0)
+    return false;
+  c = more == 0 ? b : b & (0x3F >> more);
+  size_t start = at;
+  for (int i = 0; i < more; ++i) {
+    if (at >= text.size() || (static_cast<uint8_t>(text[at]) & 0xC0) != 0x80) {
+      at = start;
+      return false;
+    }
+    c = (c << 6) | (static_cast<uint8_t>(text[at++]) & 0x3F);
+  }
+  static const uint32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
+  if (c < kLeast[more] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) {
+    at = start;
+    return false;
+  }
+  return true;
+}
+
+bool IsAscii(const std::string& text) {
+  for (char c : text) {
+    if (static_cast<uint8_t>(c) >= 0x80)
+      return false;
+  }
+  return true;
+}
+
+bool IsUtf8(const std::string& text) {
+  for (size_t at = 0; at < text.size();) {
+    uint32_t c = 0;
+    if (!NextUtf8(text, at, c))
+      return false;
+  }
+  return true;
+}
+
+// One conversion direction of iconv, opened once per thread (an iconv_t is not to be shared).
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (cd_ != reinterpret_cast<iconv_t>(-1))
+      iconv_close(cd_);
+  }
+  Converter(const Converter&) = delete;
+  Converter& operator=(const Converter&) = delete;
+  // All of in, or false when a character has no form in the target or in is not valid.
+  bool Convert(const std::string& in, std::string& out) {
+    out.clear();
+    if (cd_ == reinterpret_cast<iconv_t>(-1))
+      return false;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    std::string buffer(in.size() * 4 + 8, '\0');
+    char* source = const_cast<char*>(in.data());
+    size_t source_left = in.size();
+    char* target = buffer.data();
+    size_t target_left = buffer.size();
+    if (iconv(cd_, &source, &source_left, &target, &target_left) == static_cast<size_t>(-1) ||
+        iconv(cd_, nullptr, nullptr, &target, &target_left) == static_cast<size_t>(-1)) {
+      return false;
+    }
+    out.assign(buffer.data(), buffer.size() - target_left);
+    return true;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+// One name, UTF-8 to Shift_JIS (code page 932, as Windows has it). A character without a form
+// there becomes '_' and makes mapped false, as the DLL does.
+std::string ShiftJisName(const std::string& name, bool& mapped) {
+  if (IsAscii(name))
+    return name;
+  thread_local Converter to_932("CP932", "UTF-8");
+  thread_local Converter from_932("UTF-8", "CP932");
+  std::string out;
+  if (to_932.Convert(name, out))
+    return out;
+  // A name that is no UTF-8 but Shift_JIS already (left by an older system) is kept as it is.
+  if (!IsUtf8(name) && from_932.Convert(name, out))
+    return name;
+  mapped = false;
+  out.clear();
+  for (size_t at = 0; at < name.size();) {
+    size_t start = at;
+    uint32_t c = 0;
+    std::string one;
+    if (NextUtf8(name, at, c) && to_932.Convert(name.substr(start, at - start), one)) {
+      out += one;
+    } else {
+      out += '_';
+    }
+  }
+  return out;
+}
+
+// One stored name as UTF-8: Shift_JIS as labelled; bytes that are no Shift_JIS but UTF-8 (an
+// archive of a tool that stores UTF-8 under the label) as they are; anything else with '?' for
+// what cannot be read.
+std::string Utf8Name(const std::string& name) {
+  if (IsAscii(name))
+    return name;
+  thread_local Converter from_932("UTF-8", "CP932");
+  std::string out;
+  if (from_932.Convert(name, out))
+    return out;
+  if (IsUtf8(name))
+    return name;
+  out.clear();
+  for (size_t at = 0; at < name.size();) {
+    size_t length =
+        platform::IsShiftJisLeadByte(static_cast<uint8_t>(name[at])) && at + 1 < name.size() ? 2
+                                                                                             : 1;
+    std::string one;
+    out += from_932.Convert(name.substr(at, length), one) ? one : "?";
+    at += length;
+  }
+  return out;
+}
+
+void AppendUtf16(std::u16string& out, uint32_t c) {
+  if (c < 0x10000) {
+    out += static_cast<char16_t>(c);
+  } else {
+    out += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+    out += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
   }
 }
 
@@ -266,26 +407,63 @@ class PosixFileSystem : public FileSystem {
     return true;
   }
 
+  // Names are stored in Shift_JIS, the code page the header labels them with, and a path with a
+  // name that has no Shift_JIS form gets its UTF-16 form too, as the DLL writes them.
   void ToArchivePath(const std::string& relative, std::string& path,
                      std::u16string& unicode_path) override {
-    path = relative;
-    for (char& c : path) {
-      if (c == '/')
-        c = kPathSeparator;
-    }
+    path.clear();
     unicode_path.clear();
+    if (IsAscii(relative)) {
+      path = relative;
+      for (char& c : path) {
+        if (c == '/')
+          c = kPathSeparator;
+      }
+      return;
+    }
+    bool mapped = true;
+    std::u16string full;
+    size_t start = 0;
+    while (start <= relative.size()) {
+      size_t end = relative.find('/', start);
+      if (end == std::string::npos)
+        end = relative.size();
+      std::string name = relative.substr(start, end - start);
+      if (start > 0) {
+        path += kPathSeparator;
+        full += kUnicodeSeparator;
+      }
+      path += ShiftJisName(name, mapped);
+      for (size_t at = 0; at < name.size();) {
+        uint32_t c = 0xFFFD;
+        if (!NextUtf8(name, at, c))
+          c = 0xFFFD;
+        AppendUtf16(full, c);
+      }
+      start = end + 1;
+    }
+    if (!mapped)
+      unicode_path = full;
   }
 
   bool FromArchivePath(const std::string& path, const std::u16string& unicode_path,
                        std::string& relative) override {
     if (!unicode_path.empty())
       return Utf8FromUnicodePath(unicode_path, relative);
-    relative = path;
-    for (char& c : relative) {
+    for (char c : path) {
       if (c == '/' || c == '\0')
         return false;  // would split a name or cut the path short
-      if (c == kPathSeparator)
-        c = '/';
+    }
+    relative.clear();
+    size_t start = 0;
+    while (start <= path.size()) {
+      size_t end = path.find(kPathSeparator, start);
+      if (end == std::string::npos)
+        end = path.size();
+      if (start > 0)
+        relative += '/';
+      relative += Utf8Name(path.substr(start, end - start));
+      start = end + 1;
     }
     return true;
   }

@@ -3,7 +3,8 @@
 # (through dll_driver.exe), and the DLL in two Wine servers (two prefixes, as two computers on one
 # shared folder). The first writer is slow on purpose; the second starts once the first holds the
 # archive's lock, and must be refused (0x8018) while the first one still runs. Then the leftovers
-# of killed runs of either kind, and links planted where the DLL would remove or write.
+# of killed runs of either kind, links planted where the DLL would remove or write, and Japanese
+# names written by either and read by the other and by the peers lhasa, 7-Zip and bsdtar.
 #   writers_across_kinds_wine.sh <native lzh> <dll_driver.exe> <wine-run.sh> <work folder>
 # Exits 77 (skipped) when the native `lzh` has not been built.
 set -u
@@ -151,6 +152,56 @@ dll x -c1 "$(win "$archive")" "$(win "$work/dst")\\" '*.*' && fail "x through a 
 grep -q "a link in the target path" "$work/out" || fail "folder link: $(cat "$work/out")"
 [ -z "$(ls -A "$work/elsewhere")" ] || fail "x wrote through a folder link"
 [ "$(cat "$work/victim.txt")" = victim ] || fail "the victim changed"
+
+# Japanese names both ways: written by lzh and by the DLL, each read by the other, lhasa, 7-Zip and
+# bsdtar. lhasa and 7-Zip give the stored Shift_JIS bytes as they are (as for any Windows archive)
+# and know no UTF-16 names; bsdtar follows the code page the header names.
+rm -rf "$work/jp"
+mkdir -p "$work/jp/src/日本語フォルダ"
+names=("日本語フォルダ/半角ｶﾀｶﾅ.txt" "表示.txt" "한글.txt" "café.txt")
+for name in "${names[@]}"; do echo "$name" >"$work/jp/src/$name"; done
+expected=$(cd "$work/jp/src" && find . -type f | LC_ALL=C sort)
+sjis_names=()  # the names that have a Shift_JIS form, in it
+for name in "${names[@]}"; do
+  sjis=$(printf '%s' "./$name" | iconv -f UTF-8 -t CP932 2>/dev/null) && sjis_names+=("$sjis")
+done
+extract() {  # extract READER ARCHIVE FOLDER
+  local reader=$1 from=$2 to=$3
+  mkdir -p "$to"
+  case $reader in
+    lzh) "$lzh" x -c1 "$from" "$to/" '*.*' >/dev/null 2>&1 ;;
+    dll) "$wine_run" "$driver" x -c1 "$(win "$from")" "$(win "$to")\\" '*.*' >/dev/null 2>&1 ;;
+    lhasa) (cd "$to" && lhasa xq "$from" >/dev/null 2>&1) ;;
+    7z) (cd "$to" && 7z x -y "$from" >/dev/null 2>&1) ;;
+    bsdtar) (cd "$to" && bsdtar xf "$from" 2>/dev/null) ;;
+  esac
+}
+for writer in lzh dll; do
+  jp=$work/jp/$writer.lzh
+  if [ "$writer" = lzh ]; then
+    "$lzh" a -d1r1 "$jp" "$work/jp/src/" '*.*' >"$work/out" 2>&1
+  else
+    dll a -d1r1 "$(win "$jp")" "$(win "$work/jp/src")\\" '*.*'
+  fi || fail "$writer could not write the Japanese names: $(cat "$work/out")"
+  for reader in lzh dll lhasa 7z bsdtar; do
+    [ "$reader" = lzh ] || [ "$reader" = dll ] || command -v "$reader" >/dev/null || continue
+    to=$work/jp/$writer-$reader
+    extract "$reader" "$jp" "$to"
+    got=$(cd "$to" && find . -type f | LC_ALL=C sort)
+    case $reader in
+      lhasa | 7z)
+        # Only the names with a Shift_JIS form: the others come as their '_' stand-ins. 7-Zip
+        # also cuts a name at a trail byte 0x5C ("表" is 95 5C), in any Windows archive.
+        for name in "${sjis_names[@]}"; do
+          [ "$reader" = 7z ] && [[ $name == *$'\x5C'* ]] && continue
+          grep -qxF -- "$name" <<<"$got" ||
+            fail "$writer -> $reader: $(iconv -f CP932 <<<"$name") missing; got: $got"
+        done
+        ;;
+      *) [ "$got" = "$expected" ] || fail "$writer -> $reader: got $got, expected $expected" ;;
+    esac
+  done
+done
 
 KELVANE_WINEPREFIX=$prefix2 WINEPREFIX=$prefix2 wineserver -k 2>/dev/null
 [ "$failures" = 0 ] && echo "all passed" && rm -rf "$work"
