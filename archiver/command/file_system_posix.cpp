@@ -78,14 +78,6 @@ bool NextUtf8(const std::string& text, size_t& at, uint32_t& c) {
   return true;
 }
 
-bool IsAscii(const std::string& text) {
-  for (char c : text) {
-    if (static_cast<uint8_t>(c) >= 0x80)
-      return false;
-  }
-  return true;
-}
-
 bool IsUtf8(const std::string& text) {
   for (size_t at = 0; at < text.size();) {
     uint32_t c = 0;

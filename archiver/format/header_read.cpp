@@ -342,14 +342,6 @@ String Join(const std::vector<String>& parts, Char separator) {
   return out;
 }
 
-bool IsAscii(const std::string& s) {
-  for (char c : s) {
-    if (static_cast<uint8_t>(c) >= 0x80)
-      return false;
-  }
-  return true;
-}
-
 std::u16string Widen(const std::string& s) {
   return std::u16string(s.begin(), s.end());
 }
