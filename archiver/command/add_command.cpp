@@ -173,11 +173,15 @@ struct TempArchive {
   void Close() {
     if (file != nullptr)
       std::fclose(file);
+    file = nullptr;
+    CloseOld();
+  }
+  void CloseOld() {
     if (old != nullptr)
       std::fclose(old);
     if (old_check != nullptr)
       std::fclose(old_check);
-    file = old = old_check = nullptr;
+    old = old_check = nullptr;
   }
 };
 
@@ -227,6 +231,7 @@ class CompareSink : public ByteSink {
 
 struct Plan {
   bool archive_exists = false;
+  FileInfo read_identity;  // of the archive as it was read, when it exists
   std::vector<MemberHeader> old;
   std::vector<Candidate> found;
   std::vector<PlanEntry> entries;
@@ -328,6 +333,60 @@ Result WriteFailure(const std::string& archive, bool disk_full, std::string& out
   return kErrorWrite;
 }
 
+// Whether two looks at a name found the same file, unchanged.
+bool SameFile(const FileInfo& a, const FileInfo& b) {
+  return a.is_link == b.is_link && a.is_directory == b.is_directory && a.size == b.size &&
+         a.mtime == b.mtime && a.write_filetime == b.write_filetime && a.device == b.device &&
+         a.file_id == b.file_id;
+}
+
+// Another writer got to the archive first: its archive stays, and this run's work is kept beside
+// it under a name of its own ("job.lzh" -> "job (conflict 1).lzh"), for the user to look at.
+Result KeepAside(FileSystem& fs, const std::string& archive, TempArchive& temp,
+                 std::string& output) {
+  size_t cut = archive.size();
+  while (cut > 0 && !fs.IsSeparator(archive[cut - 1]) && archive[cut - 1] != '.')
+    --cut;
+  bool dot = cut > 0 && archive[cut - 1] == '.';
+  std::string stem = dot ? archive.substr(0, cut - 1) : archive;
+  std::string extension = dot ? archive.substr(cut - 1) : std::string();
+  for (int n = 1; n <= 99; ++n) {
+    std::string aside = stem + " (conflict " + std::to_string(n) + ")" + extension;
+    FileInfo taken;
+    if (!fs.Identify(aside, taken) && fs.PlaceNew(temp.path, aside)) {
+      temp.committed = true;
+      AppendMessage(output, Message::kWriterConflictKept, archive, aside, kErrorArchiveOpen);
+      return kErrorArchiveOpen;
+    }
+  }
+  AppendMessage(output, Message::kWriterConflictLost, archive, kErrorArchiveOpen);
+  return kErrorArchiveOpen;
+}
+
+// Puts the new archive in the old one's place, only while the name still holds the file this run
+// read (or still nothing): a writer that this run's lock could not see (another computer on a
+// shared folder, a program without the lock) is never overwritten. What is left between the look
+// and the move is the system's one call.
+Result PlaceArchive(FileSystem& fs, const std::string& archive, const Plan& plan, TempArchive& temp,
+                    std::string& output) {
+  FileInfo now;
+  bool exists = fs.Identify(archive, now);
+  bool unchanged = plan.archive_exists ? exists && SameFile(now, plan.read_identity) : !exists;
+  if (unchanged &&
+      (plan.archive_exists ? fs.Replace(temp.path, archive) : fs.PlaceNew(temp.path, archive))) {
+    temp.committed = true;
+    return kOk;
+  }
+  exists = fs.Identify(archive, now);
+  unchanged = plan.archive_exists ? exists && SameFile(now, plan.read_identity) : !exists;
+  if (!unchanged)
+    return KeepAside(fs, archive, temp, output);
+  if (fs.HeldByAnother(archive))
+    return ArchiveOpenFailure(fs, archive, output);
+  AppendMessage(output, Message::kArchiveNotReplaced, archive, kErrorWrite);
+  return kErrorWrite;
+}
+
 // What a written archive holds: the files and folders new in it, and all its members.
 struct WriteCount {
   size_t stored = 0, members = 0;
@@ -426,22 +485,15 @@ struct WriteCount {
     return KeepOldArchive(output);
   errno = 0;
   bool flushed = fs.Flush(temp.file);
-  bool closed = std::fclose(temp.file) == 0;
   bool disk_full = errno == ENOSPC;
-  temp.file = nullptr;
-  temp.Close();
-  if (!flushed || !closed)
+  temp.CloseOld();
+  if (!flushed)
     return WriteFailure(cmd.archive, disk_full, output);
   if (Cancelled(progress))  // flushing a big archive can take seconds: still time
     return KeepOldArchive(output);
-  if (!fs.Replace(temp.path, cmd.archive)) {
-    if (fs.HeldByAnother(cmd.archive))
-      return ArchiveOpenFailure(fs, cmd.archive, output);
-    AppendMessage(output, Message::kArchiveNotReplaced, cmd.archive, kErrorWrite);
-    return kErrorWrite;
-  }
-  temp.committed = true;
-  return code;
+  // Moved while still open, so that the hold on it lasts until it has its place.
+  Result placed = PlaceArchive(fs, cmd.archive, plan, temp, output);
+  return placed != kOk ? placed : code;
 }
 
 // Finds the old member a candidate stands for, by name; case-insensitively for ASCII letters
@@ -551,15 +603,20 @@ Result RunAddCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOpti
     AppendMessage(output, Message::kStoreFolderMissing, cmd.archive, kErrorArchiveOpen);
     return kErrorArchiveOpen;
   }
+  FileInfo named;
+  if (fs.Identify(cmd.archive, named) && named.is_link) {
+    // Replacing it would put a plain file in the link's place and leave the real archive old.
+    AppendMessage(output, Message::kArchiveIsLink, cmd.archive, kErrorArchiveOpen);
+    return kErrorArchiveOpen;
+  }
   // Held until the new archive is in place: a second writer would build on what this one replaces.
   ArchiveLock lock(fs);
   Result code = lock.Acquire(cmd.archive, output);
   if (code != kOk)
     return code;
   RemoveStaleTempFiles(fs, FolderOf(fs, cmd.archive));
-  FileInfo existing;
   Plan plan;
-  plan.archive_exists = fs.Stat(cmd.archive, existing);
+  plan.archive_exists = fs.Identify(cmd.archive, plan.read_identity);
   code = ReadOldMembers(fs, cmd.archive, plan.old, output);
   if (code != kOk)
     return code;

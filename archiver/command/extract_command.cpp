@@ -11,6 +11,7 @@
 #include "archiver/command/command_internal.h"
 #include "archiver/command/decode_pool.h"
 #include "archiver/command/temp_files.h"
+#include "archiver/command/writer_messages.h"
 #include "archiver/format/archive_reader.h"
 #include "archiver/format/macbinary.h"
 #include "archiver/format/result.h"
@@ -290,6 +291,27 @@ bool TouchesBusyPath(Extraction& x, const std::vector<std::string>& parts) {
   return false;
 }
 
+// True when one of the first folders names of the member's path below base is a link (or a file
+// system's reparse point): writing there would write wherever the link leads. Folders looked at
+// once stay known.
+bool CrossesLink(Extraction& x, const std::vector<std::string>& parts, size_t folders) {
+  FileSystem& fs = x.fs;
+  std::string folder = x.cmd.base;
+  for (size_t i = 0; i < folders; ++i) {
+    if (parts[i].empty())
+      continue;
+    folder = JoinPath(fs, folder, parts[i]);
+    if (x.made.count(folder) != 0)
+      continue;
+    FileInfo info;
+    if (!fs.Identify(folder, info))
+      return false;  // not there yet: MakeParents makes a real folder
+    if (info.is_link)
+      return true;
+  }
+  return false;
+}
+
 // The folders above relative, below base (which exists).
 bool MakeParents(Extraction& x, const std::vector<std::string>& parts) {
   FileSystem& fs = x.fs;
@@ -373,6 +395,12 @@ void ExtractMember(Extraction& x, ArchiveReader& reader, const MemberHeader& m) 
   }
   if (TouchesBusyPath(x, parts))
     x.Drain();  // the same name twice, or a file where a folder goes: keep the archive's order
+  if (CrossesLink(x, parts, m.is_directory ? parts.size() : parts.size() - 1)) {
+    Outcome& o = x.Add();
+    o.text = std::string("refused (") + kThroughLink + "): " + DisplayPath(fs, m) + "\n";
+    o.code = kErrorHeaderBroken;
+    return;
+  }
   Outcome& o = x.Add();
   if (!MakeParents(x, parts))
     return Fail(o, target, kErrorMakeFolder);

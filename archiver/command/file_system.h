@@ -24,7 +24,13 @@ struct FileInfo {
   // unknown. Lets the archiver recognise its own archive among the files it collects.
   uint64_t device = 0;
   uint64_t file_id = 0;
+  bool is_link = false;  // set by Identify only: the name is a link (or reparse point) itself
 };
+
+// The byte that a hold locks: far past any data, so the lock keeps no reader from a file's bytes.
+// The native build and the DLL (through Wine's mapping of byte-range locks onto the same Unix
+// locks) lock the same byte, so each sees the other's holds.
+constexpr uint64_t kHoldOffset = 0x4000000000000000ull;
 
 struct FolderItem {
   std::string name;  // the entry's own name, no folder part
@@ -46,10 +52,15 @@ class FileSystem {
   // the folder cannot be listed.
   virtual bool ListFolder(const std::string& folder, std::vector<FolderItem>& items) = 0;
   virtual bool Stat(const std::string& path, FileInfo& info) = 0;
+  // What the last name of path is itself, without following a link there: size, times and
+  // identity of a plain file or folder, or is_link for a link. False when nothing has the name.
+  virtual bool Identify(const std::string& path, FileInfo& info) = 0;
   // fopen-style modes, always binary ("rb", "wb", "wb+", "r+b"). A trailing 'x' ("wb+x") creates
-  // the file only when nothing has the name yet, and never through a link. Called from the archive
+  // the file only when nothing has the name yet, and never through a link; the new file is held
+  // (an exclusive lock on its byte at kHoldOffset, in every process of the machine) until it is
+  // closed, so that no other run takes it for a killed run's leftover. Called from the archive
   // writer's worker threads too, so it must be safe to call from several threads at once; so must
-  // Move, Remove, SetInfo, ProcessId and ProcessRunning, which extraction calls from its workers.
+  // Move, Remove, RemoveIfUnheld, SetInfo and ProcessId, which extraction calls from its workers.
   virtual FILE* Open(const std::string& path, const char* mode) = 0;
   // Pushes the file's data to the disk; false when a write failed.
   virtual bool Flush(FILE* file) = 0;
@@ -58,7 +69,13 @@ class FileSystem {
   // The same move, atomic but not flushed to the disk: for extracted files, where one flush per
   // file would cost more than the whole decoding.
   virtual bool Move(const std::string& from, const std::string& to) { return Replace(from, to); }
+  // Replace for a target that must still be absent: false, and nothing moved, when something has
+  // taken the name in the meantime.
+  virtual bool PlaceNew(const std::string& from, const std::string& to) = 0;
   virtual bool Remove(const std::string& path) = 0;
+  // Removes the file at path only when it is a plain file, not a link, and nobody holds it (see
+  // Open); true when it was removed. For leftovers, whichever process made them.
+  virtual bool RemoveIfUnheld(const std::string& path) = 0;
   virtual bool MakeFolder(const std::string& path) = 0;
   // Sets the times (and, where the platform has them, the attributes) of an extracted file.
   virtual bool SetInfo(const std::string& path, const FileInfo& info) = 0;
@@ -70,15 +87,16 @@ class FileSystem {
     return false;
   }
 
-  // Takes the lock file at path (made when missing) for this run alone, until Unlock: other
-  // processes and other calls in this one are refused. False when it cannot be had; busy tells
-  // whether that is because someone else holds it.
+  // Takes the lock file at path (made when missing, never through a link) for this run alone,
+  // until Unlock: other processes, the native build's and the DLL's alike, and other calls in this
+  // one are refused. It is a hold on the lock file (see Open). False when it cannot be had; busy
+  // tells whether that is because someone else holds it.
   virtual bool Lock(const std::string& path, intptr_t& handle, bool& busy) = 0;
   // Gives the lock up and removes its file.
   virtual void Unlock(const std::string& path, intptr_t handle) = 0;
-  // This process's id, and whether a process of a given id is running now.
+  // This process's id, for the temporary names. Names only: a process id tells nothing about
+  // whether a file is in use (Wine gives every start of a program the same one).
   virtual uint32_t ProcessId() = 0;
-  virtual bool ProcessRunning(uint32_t id) = 0;
   // True when the system can take path: the whole path and each of its names within its limits.
   virtual bool PathFits(const std::string& path) = 0;
 

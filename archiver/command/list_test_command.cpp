@@ -13,6 +13,17 @@
 namespace lzh {
 namespace {
 
+// A member's path as listed; a folder ends in one '/', whether or not its stored path ends in a
+// separator.
+std::string ListedName(FileSystem& fs, const MemberHeader& m) {
+  std::string shown = DisplayPath(fs, m);
+  if (!m.is_directory)
+    return shown;
+  while (!shown.empty() && shown.back() == '/')
+    shown.pop_back();
+  return shown + "/";
+}
+
 void AppendTime(std::string& output, int64_t t) {
   // Civil date from days since 1970-01-01 (proleptic Gregorian), in UTC.
   int64_t days = t >= 0 ? t / 86400 : (t - 86399) / 86400;
@@ -54,7 +65,7 @@ Result RunListCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOpt
                   ratio);
     output += line;
     AppendTime(output, m.mtime);
-    output += "  " + DisplayPath(fs, m) + (m.is_directory ? "/" : "") + "\n";
+    output += "  " + ListedName(fs, m) + "\n";
     ++count;
     original += m.original_size;
     packed += m.compressed_size;

@@ -64,6 +64,23 @@ constexpr MessageText kMessages[] = {
      u8"格納できるファイルがなかったため、書庫を作りませんでした"},
     {Message::kNoFileMatches, "no file matches '{}'; no archive was written",
      u8"「{}」に合うファイルがないため、書庫を作りませんでした"},
+    {Message::kLockNameTaken,
+     "{}: a link or folder has the name of the archive's lock file; remove it and try again",
+     u8"{}: 書庫のロックファイルと同じ名前のリンクかフォルダがあります。"
+     u8"これを取り除いてからやり直してください"},
+    {Message::kArchiveIsLink,
+     "{}: the archive's path is a link; give the path of the file it leads to",
+     u8"{}: 書庫の名前がリンクです。リンク先のファイルの名前を指定してください"},
+    {Message::kWriterConflictKept,
+     "{}: another writer changed the archive while this run was writing it; its archive is left "
+     "as it is, and this run's new archive is kept as {}",
+     u8"{}: 書き込みの間にほかのプログラムが書庫を書き換えました。その書庫はそのままにし、"
+     u8"今回の新しい書庫は{}として残しました"},
+    {Message::kWriterConflictLost,
+     "{}: another writer changed the archive while this run was writing it; its archive is left "
+     "as it is, and this run's new archive could not be kept",
+     u8"{}: 書き込みの間にほかのプログラムが書庫を書き換えました。その書庫はそのままにしましたが、"
+     u8"今回の新しい書庫は残せませんでした"},
 };
 
 const MessageText& TextOf(Message message) {
@@ -74,12 +91,16 @@ const MessageText& TextOf(Message message) {
   return kMessages[0];
 }
 
-// format with its first "{}" replaced by path.
-std::string Fill(const char* format, const std::string& path) {
+// format with its first "{}" replaced by path and its second, if any, by second.
+std::string Fill(const char* format, const std::string& path, const std::string& second = {}) {
   std::string line = format;
   size_t at = line.find("{}");
-  if (at != std::string::npos)
+  if (at != std::string::npos) {
     line.replace(at, 2, path);
+    at = line.find("{}", at + path.size());
+    if (at != std::string::npos)
+      line.replace(at, 2, second);
+  }
   return line;
 }
 
@@ -169,19 +190,24 @@ void AppendError(std::string& output, const std::string& what, Result code) {
   output += what + ": " + text + ": " + ResultText(code) + "\n";
 }
 
-void AppendMessage(std::string& output, Message message, const std::string& path, Result code) {
+void AppendMessage(std::string& output, Message message, const std::string& path,
+                   const std::string& second, Result code) {
   const MessageText& text = TextOf(message);
   if (current_language == MessageLanguage::kJapanese) {
-    output += Fill(Utf8(text.japanese), path);
+    output += Fill(Utf8(text.japanese), path, second);
     if (code != kOk)
       output += CodeSuffix(code);
     output += '\n';
     return;
   }
   if (text.english != nullptr)
-    output += Fill(text.english, path) + "\n";
+    output += Fill(text.english, path, second) + "\n";
   if (code != kOk)
     AppendError(output, path, code);
+}
+
+void AppendMessage(std::string& output, Message message, const std::string& path, Result code) {
+  AppendMessage(output, message, path, std::string(), code);
 }
 
 void AppendAddSummary(std::string& output, size_t stored, size_t members) {

@@ -49,6 +49,10 @@ enum class Message {
   kNothingAddedUnchanged,  // nothing new to add: the archive stays as it is
   kNothingAddedNoArchive,  // nothing could be added and there was no archive: none was made
   kNoFileMatches,          // the pattern matched no file and there was no archive: none was made
+  kLockNameTaken,          // a link or a folder has the lock file's name (the path is the lock's)
+  kArchiveIsLink,          // the archive's path is a link: never written through nor replaced
+  kWriterConflictKept,     // another writer changed the archive; this run's is kept aside
+  kWriterConflictLost,     // the same, and this run's archive could not be kept either
 };
 
 // Appends the line of message about path (the file or folder it names) to output. With code, the
@@ -56,6 +60,9 @@ enum class Message {
 // and the Japanese one ends in the code's number.
 void AppendMessage(std::string& output, Message message, const std::string& path,
                    Result code = kOk);
+// The same for a message that names a second path (where something was kept).
+void AppendMessage(std::string& output, Message message, const std::string& path,
+                   const std::string& second, Result code);
 
 // The closing line of an add: how many files went in and how many members the archive has.
 void AppendAddSummary(std::string& output, size_t stored, size_t members);

@@ -128,13 +128,12 @@ void RemoveStaleTempFiles(FileSystem& fs, const std::string& folder) {
   std::vector<FolderItem> items;
   if (!fs.ListFolder(folder.empty() ? "." : folder, items))
     return;
-  uint32_t own = fs.ProcessId();
   for (const FolderItem& item : items) {
     uint32_t owner = 0;
-    if (item.info.is_directory || !ParseTempName(item.name, owner))
-      continue;
-    if (owner != own && !fs.ProcessRunning(owner))
-      fs.Remove(JoinPath(fs, folder, item.name));
+    // Whose it is is told by the file, not by the process id in its name: a running writer holds
+    // its file, and RemoveIfUnheld leaves held files, links and folders alone.
+    if (!item.info.is_directory && ParseTempName(item.name, owner))
+      fs.RemoveIfUnheld(JoinPath(fs, folder, item.name));
   }
 }
 
@@ -144,12 +143,23 @@ ArchiveLock::~ArchiveLock() {
 }
 
 Result ArchiveLock::Acquire(const std::string& archive, std::string& output) {
-  // Named by the archive's file name (its letter case folded where the system folds it), so every
-  // spelling of one archive meets the same lock.
-  std::string key = NativePathKey(fs_, FileNameOf(fs_, archive));
+  // Named by the archive's file name as UTF-8 (the form of both builds' paths) with its ASCII
+  // letters folded, so that every spelling of one archive, and the native build and the DLL under
+  // Wine, meet the same lock. Where case counts, "A.lzh" and "a.lzh" share one: harmless.
+  std::string key = FileNameOf(fs_, archive);
+  for (char& c : key) {
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  }
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(Hash(key)));
   path_ = JoinPath(fs_, FolderOf(fs_, archive), kLockPrefix + std::string(hex));
+  FileInfo at_lock;
+  if (fs_.Identify(path_, at_lock) && (at_lock.is_link || at_lock.is_directory)) {
+    // Never followed nor removed here: whoever put it there has to take it away.
+    AppendMessage(output, Message::kLockNameTaken, path_, kErrorArchiveOpen);
+    return kErrorArchiveOpen;
+  }
   bool busy = false;
   if (fs_.Lock(path_, handle_, busy)) {
     held_ = true;

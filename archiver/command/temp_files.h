@@ -2,7 +2,8 @@
 // The archiver's own work files: temporary files beside their targets, and the lock that keeps a
 // second writer off an archive. Their names follow one pattern that no member or user file can be
 // expected to have, so a killed run's leftovers are known for what they are: the next run in the
-// same folder removes them, and "a" never archives them.
+// same folder removes them (a running writer holds its own, see FileSystem::Open), and "a" never
+// archives them.
 //   temporary file: "~lzh" <process id> "-" <sequence> ".tmp"        for example "~lzh4711-3.tmp"
 //   archive lock:   "~lzhlock-" <16 hex digits: a hash of the archive's file name>
 
@@ -34,8 +35,8 @@ constexpr size_t kDeepestMember = 256;
 // kDeepestMember, and target and the temporary file beside it within the file system's limits.
 bool TargetFits(FileSystem& fs, const std::string& target, size_t names);
 
-// Removes the temporary files in folder ("" for the current one) that belong to processes that
-// have ended. Files of running processes, this one included, stay.
+// Removes the temporary files in folder ("" for the current one) that no running writer holds,
+// whichever process made them. Held ones stay, and so does a link or folder at such a name.
 void RemoveStaleTempFiles(FileSystem& fs, const std::string& folder);
 
 // The folder part of path, without its trailing separator; "" when path has none.

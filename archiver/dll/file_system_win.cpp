@@ -122,12 +122,116 @@ FILE* StreamOf(HANDLE handle, int flags, const char* mode) {
   return file;
 }
 
+constexpr DWORD kShareAll = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+
+// An exclusive lock on the hold byte (lzh::kHoldOffset) for as long as the handle is open. Wine
+// keeps it as an fcntl lock of its server on the Unix file, where the native build's holds and
+// another Wine server's meet it. busy, when given, tells that another holds it.
+bool Hold(HANDLE file, bool* busy = nullptr) {
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(lzh::kHoldOffset);
+  at.OffsetHigh = static_cast<DWORD>(lzh::kHoldOffset >> 32);
+  if (LockFileEx(file, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &at)) {
+    return true;
+  }
+  if (busy != nullptr) {
+    DWORD error = GetLastError();
+    *busy = error == ERROR_LOCK_VIOLATION || error == ERROR_IO_PENDING;
+  }
+  return false;
+}
+
+// Opens what the last name of path is itself (a link is not followed where the system can tell).
+HANDLE OpenItself(const std::wstring& path, DWORD access) {
+  return CreateFileW(path.c_str(), access, kShareAll, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+std::wstring FinalPath(HANDLE file) {
+  std::wstring path(MAX_PATH, L'\0');
+  DWORD length = GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()), 0);
+  if (length >= path.size()) {
+    path.resize(length + 1);
+    length = GetFinalPathNameByHandleW(file, path.data(), static_cast<DWORD>(path.size()), 0);
+  }
+  path.resize(length < path.size() ? length : 0);
+  return path;
+}
+
+// True when the open file is the one that path names itself, not one that a link there leads to.
+// Windows opens a link itself (a reparse point); Wine opens what a Unix link leads to, and tells
+// only in the handle's final path, which is the file's real place.
+bool NamesItself(HANDLE file, const std::wstring& path) {
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(file, &info) ||
+      (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    return false;
+  }
+  DWORD length = GetFullPathNameW(path.c_str(), 0, nullptr, nullptr);
+  std::wstring full(length, L'\0');
+  length = GetFullPathNameW(path.c_str(), length, full.data(), nullptr);
+  full.resize(length);
+  size_t cut = full.find_last_of(L"\\/");
+  if (cut == std::wstring::npos || cut + 1 >= full.size()) {
+    return false;
+  }
+  std::wstring folder = full.substr(0, cut == 2 && full[1] == L':' ? cut + 1 : cut);
+  HANDLE dir = OpenItself(folder, FILE_READ_ATTRIBUTES);
+  if (dir == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  std::wstring expected = FinalPath(dir);
+  CloseHandle(dir);
+  std::wstring actual = FinalPath(file);
+  if (expected.empty() || actual.empty()) {
+    return false;
+  }
+  if (expected.back() != L'\\') {
+    expected += L'\\';
+  }
+  expected += full.substr(cut + 1);
+  return CompareStringOrdinal(expected.c_str(), -1, actual.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+// True when path still names the file open at file (not removed or replaced since it was opened).
+bool StillNamed(HANDLE file, const std::wstring& path) {
+  HANDLE named = OpenItself(path, FILE_READ_ATTRIBUTES);
+  if (named == INVALID_HANDLE_VALUE) {
+    return false;
+  }
+  BY_HANDLE_FILE_INFORMATION a, b;
+  bool same = GetFileInformationByHandle(file, &a) && GetFileInformationByHandle(named, &b) &&
+              a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+              a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+  CloseHandle(named);
+  return same;
+}
+
+// Deletes the open file itself, never what its name may lead to by then.
+bool DeleteOpen(HANDLE file) {
+  FILE_DISPOSITION_INFO disposition = {};
+  disposition.DeleteFile = TRUE;
+  return SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition) !=
+         0;
+}
+
 // A new file for reading and writing, only when nothing has its name yet (a link at the name
-// counts as taken); shared for reading alone, so nobody deletes or rewrites it while it is used.
+// counts as taken), and held (see Hold). Shared for reading, and for the final move while it is
+// still open; nobody rewrites it while it is used.
 FILE* CreateNew(const std::string& path) {
-  return StreamOf(CreateFileW(WindowsPath(path).c_str(), GENERIC_READ | GENERIC_WRITE,
-                              FILE_SHARE_READ, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr),
-                  _O_BINARY, "w+b");
+  std::wstring wide = WindowsPath(path);
+  HANDLE file =
+      CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
+                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) {
+    return nullptr;
+  }
+  // A removal of leftovers elsewhere may have taken it between the creation and the hold.
+  if (!Hold(file) || !StillNamed(file, wide)) {
+    CloseHandle(file);
+    return nullptr;
+  }
+  return StreamOf(file, _O_BINARY, "w+b");
 }
 
 // An existing file for reading, shared as _wfopen(path, L"rb") shares it, so that a program that
@@ -187,6 +291,36 @@ class WindowsFileSystemImpl : public lzh::FileSystem {
     return true;
   }
 
+  // Folders are told from folder links by their attributes (Windows and Wine both mark a linked
+  // folder as a reparse point); a file's identity comes from its handle.
+  bool Identify(const std::string& path, lzh::FileInfo& info) override {
+    std::wstring wide = WindowsPath(path);
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(wide.c_str(), GetFileExInfoStandard, &data)) {
+      return false;
+    }
+    info = MakeInfo(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow,
+                    data.ftCreationTime, data.ftLastAccessTime, data.ftLastWriteTime);
+    info.is_link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+    if (info.is_link || info.is_directory) {
+      return true;
+    }
+    HANDLE file = OpenItself(wide, FILE_READ_ATTRIBUTES);
+    if (file == INVALID_HANDLE_VALUE) {
+      return true;  // there, but not to be opened now: what the attributes said stands
+    }
+    BY_HANDLE_FILE_INFORMATION handle;
+    if (GetFileInformationByHandle(file, &handle)) {
+      info = MakeInfo(handle.dwFileAttributes, handle.nFileSizeHigh, handle.nFileSizeLow,
+                      handle.ftCreationTime, handle.ftLastAccessTime, handle.ftLastWriteTime);
+      info.device = handle.dwVolumeSerialNumber;
+      info.file_id = (static_cast<uint64_t>(handle.nFileIndexHigh) << 32) | handle.nFileIndexLow;
+    }
+    info.is_link = !NamesItself(file, wide);
+    CloseHandle(file);
+    return true;
+  }
+
   FILE* Open(const std::string& path, const char* mode) override {
     if (std::strchr(mode, 'x') != nullptr) {
       return CreateNew(path);
@@ -221,6 +355,11 @@ class WindowsFileSystemImpl : public lzh::FileSystem {
     }
   }
 
+  bool PlaceNew(const std::string& from, const std::string& to) override {
+    return MoveFileExW(WindowsPath(from).c_str(), WindowsPath(to).c_str(),
+                       MOVEFILE_WRITE_THROUGH) != 0;
+  }
+
   bool Move(const std::string& from, const std::string& to) override {
     return MoveFileExW(WindowsPath(from).c_str(), WindowsPath(to).c_str(),
                        MOVEFILE_REPLACE_EXISTING) != 0;
@@ -234,6 +373,20 @@ class WindowsFileSystemImpl : public lzh::FileSystem {
     DWORD attributes = GetFileAttributesW(wide.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
            RemoveDirectoryW(wide.c_str()) != 0;
+  }
+
+  bool RemoveIfUnheld(const std::string& path) override {
+    std::wstring wide = WindowsPath(path);
+    HANDLE file = OpenItself(wide, GENERIC_READ | GENERIC_WRITE | DELETE);
+    if (file == INVALID_HANDLE_VALUE) {
+      return false;  // gone, or open in a way that keeps it (a running writer here)
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    bool removed = GetFileInformationByHandle(file, &info) &&
+                   (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0 &&
+                   NamesItself(file, wide) && Hold(file) && DeleteOpen(file);
+    CloseHandle(file);
+    return removed;
   }
 
   bool MakeFolder(const std::string& path) override {
@@ -284,42 +437,42 @@ class WindowsFileSystemImpl : public lzh::FileSystem {
     return error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION;
   }
 
-  // The lock file is opened for this handle alone (no sharing), so any other open of it fails
-  // with a sharing violation, in this process too; it goes away with the handle, also when the
-  // process is killed.
+  // A hold on the lock file (see Hold), which other handles in this process cannot take either.
+  // Unlock deletes the file while still holding it, so a run that opened it just then finds,
+  // once it has the hold, that the name now leads elsewhere, and tries again.
   bool Lock(const std::string& path, intptr_t& handle, bool& busy) override {
     std::wstring wide = WindowsPath(path);
-    HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
-                              FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-      DWORD error = GetLastError();
-      // A lock file that is being deleted refuses with "access denied" for a moment.
-      busy = error == ERROR_SHARING_VIOLATION ||
-             (error == ERROR_ACCESS_DENIED &&
-              GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES);
-      return false;
-    }
     busy = false;
-    handle = reinterpret_cast<intptr_t>(file);
-    return true;
+    for (int attempt = 0; attempt < 8; ++attempt) {
+      HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, kShareAll,
+                                nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+      if (file == INVALID_HANDLE_VALUE) {
+        // A lock file that is being deleted refuses with "access denied" for a moment.
+        busy = GetLastError() == ERROR_ACCESS_DENIED &&
+               GetFileAttributesW(wide.c_str()) != INVALID_FILE_ATTRIBUTES;
+        return false;
+      }
+      if (!Hold(file, &busy)) {
+        CloseHandle(file);
+        return false;
+      }
+      if (StillNamed(file, wide)) {
+        handle = reinterpret_cast<intptr_t>(file);
+        return true;
+      }
+      CloseHandle(file);
+    }
+    busy = true;
+    return false;
   }
 
   void Unlock(const std::string&, intptr_t handle) override {
-    CloseHandle(reinterpret_cast<HANDLE>(handle));
+    HANDLE file = reinterpret_cast<HANDLE>(handle);
+    DeleteOpen(file);
+    CloseHandle(file);
   }
 
   uint32_t ProcessId() override { return GetCurrentProcessId(); }
-
-  bool ProcessRunning(uint32_t id) override {
-    HANDLE process = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id);
-    if (process == nullptr) {
-      return GetLastError() != ERROR_INVALID_PARAMETER;  // denied: it runs, but is not ours
-    }
-    DWORD exit_code = 0;
-    bool running = GetExitCodeProcess(process, &exit_code) && exit_code == STILL_ACTIVE;
-    CloseHandle(process);
-    return running;
-  }
 
   // The \\?\ form of the whole path at most 32,767 UTF-16 units (what the system's path strings
   // hold), each name at most 255.

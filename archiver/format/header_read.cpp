@@ -61,22 +61,22 @@ struct Fields {
   uint64_t compressed64 = 0, original64 = 0;
 };
 
+// A name field: NULs at its end are padding and go, but a NUL inside stays, so that the name is
+// refused as one with a control character instead of being cut short to another name ("ab\0cd"
+// is not "ab").
 std::string Bytes(const uint8_t* p, size_t n) {
   std::string s(reinterpret_cast<const char*>(p), n);
-  size_t nul = s.find('\0');
-  if (nul != std::string::npos)
-    s.resize(nul);
+  while (!s.empty() && s.back() == '\0')
+    s.pop_back();
   return s;
 }
 
 std::u16string Utf16(const uint8_t* p, size_t n) {
   std::u16string s;
-  for (size_t i = 0; i + 1 < n; i += 2) {
-    char16_t c = static_cast<char16_t>(U16(p + i));
-    if (c == 0)
-      break;
-    s.push_back(c);
-  }
+  for (size_t i = 0; i + 1 < n; i += 2)
+    s.push_back(static_cast<char16_t>(U16(p + i)));
+  while (!s.empty() && s.back() == 0)
+    s.pop_back();
   return s;
 }
 
@@ -340,14 +340,6 @@ String Join(const std::vector<String>& parts, Char separator) {
     out += parts[i];
   }
   return out;
-}
-
-bool IsAscii(const std::string& s) {
-  for (char c : s) {
-    if (static_cast<uint8_t>(c) >= 0x80)
-      return false;
-  }
-  return true;
 }
 
 std::u16string Widen(const std::string& s) {

@@ -47,6 +47,15 @@ struct MemberHeader {
   uint64_t header_size = 0;
 };
 
+// True when every byte of a stored name is ASCII: then every code page reads it the same.
+inline bool IsAscii(const std::string& text) {
+  for (char c : text) {
+    if (static_cast<uint8_t>(c) >= 0x80)
+      return false;
+  }
+  return true;
+}
+
 // Unix seconds <-> Windows FILETIME.
 constexpr uint64_t kFiletimeUnixEpoch = 116444736000000000ull;
 inline uint64_t FiletimeFromUnix(int64_t t) {

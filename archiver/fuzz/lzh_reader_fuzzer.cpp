@@ -13,7 +13,18 @@
 
 namespace {
 
-constexpr size_t kOutputLimit = 16 << 20;
+// The caps keep the run fast enough to explore: a small archive can claim megabytes of output,
+// and every decoded byte goes through the traced decoder and CRC (the decoders fill a chunk of
+// 256 KiB before a sink can refuse it). A member that claims more than what is left of the output
+// budget, which all members of one input share, is not decoded; its header and raw copy still are.
+constexpr size_t kInputLimit = 8 << 10;     // every seed fits
+constexpr size_t kOutputBudget = 24 << 10;  // the largest seed member is 18,092 bytes
+// -lh1-'s adaptive tree is updated at every symbol and costs twenty times what a block method
+// does a byte, traced; its seed member is 2,500 bytes.
+constexpr size_t kLh1Budget = 4 << 10;
+// Members decoded from one input at most: setting up a decoder (an -lh1- tree above all) costs as
+// much as a few kilobytes of output, and an input of tiny members repeats it a thousand times.
+constexpr int kMaxDecoded = 16;
 constexpr int kMaxMembers = 1000;
 
 void Walk(const uint8_t* data, size_t size, bool extract) {
@@ -21,15 +32,20 @@ void Walk(const uint8_t* data, size_t size, bool extract) {
   if (!file)
     return;
   lzh::ArchiveReader reader(file);
+  size_t budget = kOutputBudget;
+  int decoded = 0;
   for (int i = 0; i < kMaxMembers; ++i) {
     lzh::MemberHeader member;
     bool end = false;
     lzh::Result r = reader.Next(member, end);
     if (r != lzh::kOk || end)
       break;
-    if (!extract)
+    if (!extract || member.original_size > budget || decoded >= kMaxDecoded ||
+        (member.method == lzh::Method::kLh1 && member.original_size > kLh1Budget)) {
       continue;
-    lzh::MemorySink out(kOutputLimit);
+    }
+    ++decoded;
+    lzh::MemorySink out(budget);
     // A Mac archiver's member goes through the MacBinary filter, as extraction sends it.
     lzh::MacBinarySink unwrapped(out, member.original_size);
     bool mac = member.os_id == 'm';
@@ -39,8 +55,10 @@ void Walk(const uint8_t* data, size_t size, bool extract) {
              : out.bytes.size() != member.original_size)) {
       __builtin_trap();  // a member reported good must have its full size (a data fork, less)
     }
-    lzh::MemorySink raw(kOutputLimit);
+    budget -= out.bytes.size();
+    lzh::MemorySink raw(budget);
     (void)reader.CopyRaw(member, raw);  // only that it neither crashes nor leaks
+    budget -= raw.bytes.size();
   }
   std::fclose(file);
 }
@@ -48,7 +66,7 @@ void Walk(const uint8_t* data, size_t size, bool extract) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size == 0)
+  if (size == 0 || size > kInputLimit)
     return 0;  // fmemopen refuses an empty buffer
   Walk(data, size, false);
   Walk(data, size, true);

@@ -38,5 +38,18 @@ TEST_F(ListCommand, AListingComesInBoundedPiecesAndAddsUpToTheWhole) {
   EXPECT_EQ(joined + rest, whole);
 }
 
+// A folder is listed with one slash after its name, however its path was stored.
+TEST_F(ListCommand, AFolderIsListedWithOneSlash) {
+  std::filesystem::create_directories(src + "/sub/deeper");
+  ASSERT_TRUE(WriteText(src + "/sub/deeper/f.txt", "f"));
+  ASSERT_EQ(RunLine(AddLine(archive, src, "*.*")).code, 0);
+  Outcome o = RunLine("l \"" + archive + "\"");
+  ASSERT_EQ(o.code, 0) << o.output;
+  EXPECT_NE(o.output.find("  sub/\n"), std::string::npos) << o.output;
+  EXPECT_NE(o.output.find("  sub/deeper/\n"), std::string::npos) << o.output;
+  EXPECT_NE(o.output.find("  sub/deeper/f.txt\n"), std::string::npos) << o.output;
+  EXPECT_EQ(o.output.find("//"), std::string::npos) << o.output;
+}
+
 }  // namespace
 }  // namespace lzh

@@ -69,6 +69,36 @@ TEST_F(MemberExtraction, AClimbOutIsStillRefusedWhateverTheRoot) {
                                               "store"}));
 }
 
+// A NUL inside a stored name is a control character like any other: "ab\0cd.txt" is refused, not
+// cut short to "ab" (which would overwrite the file there). NULs that only pad the field's end
+// are no part of the name.
+TEST_F(MemberExtraction, ANulInsideANameIsRefusedAndPaddingIsNot) {
+  const std::string nul_inside("ab\0cd.txt", 9);
+  const std::string padded("padded.txt\0\0", 12);
+  const std::string unicode_nul = {'u', '\0', 0, 0, 'x', 0};  // UTF-16LE "u", NUL, "x"
+  std::string archive_path = Write(
+      "nul.lzh",
+      {
+          {0, nul_inside, "level 0", 'M', {}},
+          {1, "x1", "level 1", 'M', {{0x01, {'a', 'b', 0, 'c', 'd'}}}},
+          {1, "x2", "unicode", 'M', {{0x44, test::Bytes(unicode_nul.begin(), unicode_nul.end())}}},
+          {0, padded, "padded", 'M', {}},
+      });
+  std::filesystem::create_directories(dst);
+  ASSERT_TRUE(WriteText(dst + "/ab", "the user's ab"));
+  Outcome o = RunLine(RestoreLine(archive_path, dst, true));
+  EXPECT_EQ(o.code, kErrorHeaderBroken) << o.output;
+  size_t refusals = 0;
+  for (size_t at = 0; (at = o.output.find("refused (control character", at)) != std::string::npos;
+       ++at) {
+    ++refusals;
+  }
+  EXPECT_EQ(refusals, 3u) << o.output;
+  EXPECT_EQ(ReadText(dst + "/ab"), "the user's ab");
+  EXPECT_EQ(ReadText(dst + "/padded.txt"), "padded");
+  EXPECT_EQ(Tree(), (std::vector<std::string>{"dst", "dst/ab", "dst/padded.txt", "src", "store"}));
+}
+
 // A MacBinary file: header, data fork and resource fork, each padded to 128 bytes. version 1 has
 // bytes 99 to 127 zero; version 2 carries its markers and the header CRC.
 struct MacFile {

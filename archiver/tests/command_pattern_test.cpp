@@ -33,7 +33,7 @@ TEST_F(PatternCommand, AQuestionMarkIsOneCharacterOfAnyLength) {
     ASSERT_TRUE(WriteText(src + "/" + name, name));
   Outcome o = RunLine(AddLine(archive, src, "?.txt"));
   ASSERT_EQ(o.code, 0) << o.output;
-  EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", kHyo + ".txt"}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"a.txt", "\x95\x5C.txt"}));  // 表 in Shift_JIS
 }
 
 TEST_F(PatternCommand, APatternWithAFolderTakesThatFolderBelowTheBase) {

@@ -215,6 +215,13 @@ class HookedFileSystem : public FileSystem {
     return base_.ListFolder(folder, items);
   }
   bool Stat(const std::string& path, FileInfo& info) override { return base_.Stat(path, info); }
+  bool Identify(const std::string& path, FileInfo& info) override {
+    return base_.Identify(path, info);
+  }
+  bool PlaceNew(const std::string& from, const std::string& to) override {
+    return !replace_fails && base_.PlaceNew(from, to);
+  }
+  bool RemoveIfUnheld(const std::string& path) override { return base_.RemoveIfUnheld(path); }
   FILE* Open(const std::string& path, const char* mode) override {
     if (open_fails && open_fails(path))
       return nullptr;
@@ -243,7 +250,6 @@ class HookedFileSystem : public FileSystem {
   }
   void Unlock(const std::string& path, intptr_t handle) override { base_.Unlock(path, handle); }
   uint32_t ProcessId() override { return base_.ProcessId(); }
-  bool ProcessRunning(uint32_t id) override { return base_.ProcessRunning(id); }
   bool PathFits(const std::string& path) override { return base_.PathFits(path); }
   void ToArchivePath(const std::string& relative, std::string& path,
                      std::u16string& unicode_path) override {

@@ -14,6 +14,7 @@ namespace lzh {
 namespace {
 
 using namespace command_test;
+const std::string kHyouji = "\xE8\xA1\xA8\xE7\xA4\xBA";  // 表示, in UTF-8
 
 class AddCommand : public ::testing::Test, public CommandFixtureBase {
  protected:
@@ -22,7 +23,7 @@ class AddCommand : public ::testing::Test, public CommandFixtureBase {
     ASSERT_TRUE(WriteText(src + "/b.txt", SampleText(2, 300)));
     ASSERT_TRUE(WriteText(src + "/noext", "no extension"));
     ASSERT_TRUE(WriteText(src + "/sub/c.dat", SampleText(3, 100)));
-    ASSERT_TRUE(WriteText(src + "/sub/\x95\x5C\x8E\xA6.txt", "hyouji"));  // 表示.txt
+    ASSERT_TRUE(WriteText(src + "/sub/" + kHyouji + ".txt", "hyouji"));
     ASSERT_TRUE(WriteText(src + "/sub/deeper/empty.txt", ""));
     std::filesystem::create_directories(src + "/sub/empty");
     for (const char* f : {"/a.txt", "/b.txt", "/noext", "/sub/c.dat"}) {
@@ -39,14 +40,16 @@ TEST_F(AddCommand, AddsTheTreeAndRestoresIt) {
   EXPECT_TRUE(LhaAccepts(archive));
   EXPECT_TRUE(WorkFiles(store).empty());
   std::vector<StoredMember> members = ReadMembers(archive);
+  // Stored in Shift_JIS, the code page the header names, and restored as the system's UTF-8.
   ASSERT_NE(FindMember(members, "sub/\x95\x5C\x8E\xA6.txt"), nullptr);
   ASSERT_NE(FindMember(members, "sub/empty"), nullptr);
   EXPECT_TRUE(FindMember(members, "sub/empty")->header.is_directory);
 
   o = RunLine(RestoreLine(archive, dst, true));
   ASSERT_EQ(o.code, 0) << o.output;
-  for (const char* f : {"/a.txt", "/b.txt", "/noext", "/sub/c.dat", "/sub/\x95\x5C\x8E\xA6.txt",
-                        "/sub/deeper/empty.txt"}) {
+  for (const std::string& f :
+       std::vector<std::string>{"/a.txt", "/b.txt", "/noext", "/sub/c.dat",
+                                "/sub/" + kHyouji + ".txt", "/sub/deeper/empty.txt"}) {
     EXPECT_EQ(ReadText(dst + f), ReadText(src + f)) << f;
   }
   EXPECT_EQ(Mtime(dst + "/a.txt"), 1700000000);

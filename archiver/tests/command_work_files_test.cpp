@@ -27,6 +27,21 @@ class WorkFilesTest : public ::testing::Test, public CommandFixtureBase {
     }
   }
   bool IsLink(const std::string& path) { return std::filesystem::is_symlink(path); }
+  // A temporary file as a running writer has it: made and held through the file system.
+  void HoldTempFile(const std::string& path) {
+    FILE* file = NativeFileSystem().Open(path, "wb+x");
+    ASSERT_NE(file, nullptr) << path;
+    held_.push_back(file);
+  }
+  void ReleaseHeld() {
+    for (FILE* file : held_)
+      std::fclose(file);
+    held_.clear();
+  }
+  ~WorkFilesTest() override { ReleaseHeld(); }
+
+ private:
+  std::vector<FILE*> held_;
 };
 
 #ifdef LZH_TOOL_PATH
@@ -105,7 +120,19 @@ TEST_F(WorkFilesTest, ExtractionNeverTakesAUserFileLinkOrMemberForItsTemporaryFi
          EXPECT_EQ(ReadText(t.dst + "/a~x"), "user file");
          EXPECT_EQ(ReadText(t.dst + "/a"), "member a");
        }},
-      {"user files at the names the run tries first",
+      {"held files at the names the run tries first",
+       {{"a", bytes("member a")}},
+       [](WorkFilesTest& t, pid_t pid) {
+         for (uint32_t s = 1; s <= 8; ++s)
+           t.HoldTempFile(t.dst + "/" + TempFileName(static_cast<uint32_t>(pid), s));
+       },
+       [](WorkFilesTest& t, const ToolRun& r) {
+         EXPECT_EQ(r.status, 0) << r.err;
+         EXPECT_EQ(ReadText(t.dst + "/a"), "member a");
+         EXPECT_EQ(TempFiles(t.dst).size(), 8u);  // all still there, unchanged
+         t.ReleaseHeld();
+       }},
+      {"plain files at the names the run tries first: leftovers, whoever left them",
        {{"a", bytes("member a")}},
        [](WorkFilesTest& t, pid_t pid) {
          for (uint32_t s = 1; s <= 8; ++s)
@@ -114,7 +141,7 @@ TEST_F(WorkFilesTest, ExtractionNeverTakesAUserFileLinkOrMemberForItsTemporaryFi
        [](WorkFilesTest& t, const ToolRun& r) {
          EXPECT_EQ(r.status, 0) << r.err;
          EXPECT_EQ(ReadText(t.dst + "/a"), "member a");
-         EXPECT_EQ(TempFiles(t.dst).size(), 8u);  // all still there, unchanged
+         EXPECT_TRUE(TempFiles(t.dst).empty());
        }},
       {"a planted link at the old fixed temporary",
        {{"a", bytes("member a")}},
@@ -160,17 +187,21 @@ TEST_F(WorkFilesTest, ExtractionNeverTakesAUserFileLinkOrMemberForItsTemporaryFi
          EXPECT_EQ(ReadText(t.dst + "/a"), "member a");
          EXPECT_TRUE(TempFiles(t.dst).empty());
        }},
-      {"leftovers of ended runs, and the file of a running one",
+      {"leftovers of ended runs and of one with the run's own process id, and a held file",
        {{"a", bytes("member a")}, {"sub/b", bytes("member b")}},
-       [ended, running](WorkFilesTest& t, pid_t) {
+       [ended, running](WorkFilesTest& t, pid_t pid) {
          ASSERT_TRUE(WriteText(t.dst + "/" + TempFileName(ended, 5), "stale"));
          ASSERT_TRUE(WriteText(t.dst + "/sub/" + TempFileName(ended, 6), "stale"));
-         ASSERT_TRUE(WriteText(t.dst + "/" + TempFileName(running, 7), "live"));
+         // A killed run that had the same process id (as every start has under Wine).
+         ASSERT_TRUE(WriteText(t.dst + "/" + TempFileName(static_cast<uint32_t>(pid), 900), "s"));
+         // A running writer's file, held by this process, whose id is alive.
+         t.HoldTempFile(t.dst + "/" + TempFileName(running, 7));
        },
        [running](WorkFilesTest& t, const ToolRun& r) {
          EXPECT_EQ(r.status, 0) << r.err;
          EXPECT_EQ(TempFiles(t.dst), std::vector<std::string>{TempFileName(running, 7)});
          EXPECT_TRUE(TempFiles(t.dst + "/sub").empty());
+         t.ReleaseHeld();
        }},
   };
   for (const Case& c : cases) {
@@ -216,9 +247,12 @@ TEST_F(WorkFilesTest, AnUpdateWithNothingToAddStillRemovesLeftovers) {
   ASSERT_EQ(RunLine(AddLine(archive, src, "*.*")).code, 0);
   std::string before = ReadText(archive);
   uint32_t ended = EndedProcessId();
-  std::string live = TempFileName(static_cast<uint32_t>(getpid()), 9999);
+  uint32_t own = static_cast<uint32_t>(getpid());
+  std::string live = TempFileName(own, 9999);
   ASSERT_TRUE(WriteText(store + "/" + TempFileName(ended, 3), "stale"));
-  ASSERT_TRUE(WriteText(store + "/" + live, "a running writer's"));
+  // Left by a killed run with this very process id: the id says nothing, the file does.
+  ASSERT_TRUE(WriteText(store + "/" + TempFileName(own, 9998), "stale too"));
+  HoldTempFile(store + "/" + live);
   Outcome o = RunLine(UpdateLine(archive, src, "*.*"));
   ASSERT_EQ(o.code, 0) << o.output;
   EXPECT_NE(o.output.find("unchanged"), std::string::npos);
@@ -289,6 +323,116 @@ TEST_F(WorkFilesTest, TwoWritersRacingOnOneArchiveNeverBreakIt) {
 }
 
 #endif  // LZH_TOOL_PATH
+
+// The lock file's name for the fixture's archive, as a writer makes it.
+std::string LockNameOf(const std::string& archive, const std::string& store) {
+  ArchiveLock held(NativeFileSystem());
+  std::string output;
+  EXPECT_EQ(held.Acquire(archive, output), kOk) << output;
+  for (const std::string& name : WorkFiles(store)) {
+    if (name.rfind("~lzhlock-", 0) == 0)
+      return store + "/" + name;
+  }
+  return std::string();
+}
+
+// Another writer, one that this run's lock cannot see, replaces or makes the archive after this
+// run read it and before its move: its archive stays, and this run's is kept beside it.
+TEST_F(WorkFilesTest, AnArchiveChangedBetweenTheReadAndTheMoveIsLeftToItsWriter) {
+  ASSERT_TRUE(WriteText(root + "/other/theirs.txt", "the other writer's"));
+  std::string theirs = root + "/theirs.lzh";
+  ASSERT_EQ(RunLine(AddLine(theirs, root + "/other", "*.*")).code, 0);
+  const std::string their_bytes = ReadText(theirs);
+  for (bool exists : {true, false}) {
+    SCOPED_TRACE(exists ? "the archive was there" : "there was no archive");
+    std::filesystem::remove_all(store);
+    std::filesystem::create_directories(store);
+    ASSERT_TRUE(WriteText(src + "/mine.txt", "this run's"));
+    if (exists) {
+      ASSERT_TRUE(WriteText(src + "/old.txt", "old"));
+      ASSERT_EQ(RunLine(AddLine(archive, src, "*.*")).code, 0);
+    }
+    ASSERT_TRUE(std::filesystem::copy_file(theirs, root + "/theirs-copy.lzh",
+                                           std::filesystem::copy_options::overwrite_existing));
+    HookedFileSystem fs;
+    bool swapped = false;
+    fs.flush_hook = [&] {
+      if (!swapped)
+        swapped = std::rename((root + "/theirs-copy.lzh").c_str(), archive.c_str()) == 0;
+    };
+    Outcome o = RunLine(AddLine(archive, src, "*.*"), fs);
+    ASSERT_TRUE(swapped);
+    EXPECT_EQ(o.code, kErrorArchiveOpen) << o.output;
+    EXPECT_NE(o.output.find("another writer changed the archive"), std::string::npos) << o.output;
+    EXPECT_EQ(ReadText(archive), their_bytes);
+    std::string aside = store + "/job (conflict 1).lzh";
+    EXPECT_NE(o.output.find(aside), std::string::npos) << o.output;
+    ASSERT_EQ(RunLine(RestoreLine(aside, dst, true)).code, 0);
+    EXPECT_EQ(ReadText(dst + "/mine.txt"), "this run's");
+    EXPECT_TRUE(WorkFiles(store).empty());
+  }
+}
+
+// Links are never followed by a removal or a write, and a link that is in the way is named.
+TEST_F(WorkFilesTest, LinksAreNeitherFollowedNorReplaced) {
+  ASSERT_TRUE(WriteText(src + "/f.txt", "f"));
+  ASSERT_TRUE(WriteText(victim(), "victim"));
+  std::string lock = LockNameOf(archive, store);
+  ASSERT_FALSE(lock.empty());
+
+  {
+    SCOPED_TRACE("a link at the lock name");
+    ASSERT_EQ(symlink(victim().c_str(), lock.c_str()), 0);
+    Outcome o = RunLine(AddLine(archive, src, "*.*"));
+    EXPECT_EQ(o.code, kErrorArchiveOpen) << o.output;
+    EXPECT_NE(o.output.find("remove it and try again: " + lock), std::string::npos) << o.output;
+    EXPECT_TRUE(IsLink(lock));
+    EXPECT_FALSE(Exists(archive));
+    std::filesystem::remove(lock);
+  }
+  {
+    SCOPED_TRACE("links at leftovers' names");
+    PlantLinks(static_cast<pid_t>(EndedProcessId()), store);
+    ASSERT_EQ(RunLine(AddLine(archive, src, "*.*")).code, 0);
+    EXPECT_EQ(TempFiles(store).size(), 8u);  // left alone
+    for (const std::string& name : TempFiles(store))
+      std::filesystem::remove(store + "/" + name);
+  }
+  {
+    SCOPED_TRACE("the archive's path is a link");
+    std::string real = root + "/real.lzh";
+    std::filesystem::rename(archive, real);
+    const std::string before = ReadText(real);
+    ASSERT_EQ(symlink(real.c_str(), archive.c_str()), 0);
+    ASSERT_TRUE(WriteText(src + "/g.txt", "g"));
+    Outcome o = RunLine(AddLine(archive, src, "*.*"));
+    EXPECT_EQ(o.code, kErrorArchiveOpen) << o.output;
+    EXPECT_NE(o.output.find("the archive's path is a link"), std::string::npos) << o.output;
+    EXPECT_TRUE(IsLink(archive));
+    EXPECT_EQ(ReadText(real), before);
+    EXPECT_TRUE(WorkFiles(store).empty());
+    std::filesystem::remove(archive);
+    std::filesystem::rename(real, archive);
+  }
+  {
+    SCOPED_TRACE("a folder link in the target");
+    std::string elsewhere = root + "/elsewhere";
+    std::filesystem::create_directories(elsewhere);
+    std::filesystem::create_directories(src + "/sub/deeper");
+    ASSERT_TRUE(WriteText(src + "/sub/s.txt", "s"));
+    ASSERT_TRUE(WriteText(src + "/sub/deeper/d.txt", "d"));
+    ASSERT_EQ(RunLine(AddLine(archive, src, "*.*")).code, 0);
+    std::filesystem::create_directories(dst);
+    ASSERT_EQ(symlink(elsewhere.c_str(), (dst + "/sub").c_str()), 0);
+    Outcome o = RunLine(RestoreLine(archive, dst, true));
+    EXPECT_EQ(o.code, kErrorHeaderBroken) << o.output;
+    EXPECT_NE(o.output.find("refused (a link in the target path): sub/s.txt"), std::string::npos)
+        << o.output;
+    EXPECT_EQ(ReadText(dst + "/f.txt"), "f");
+    EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+  }
+  EXPECT_EQ(ReadText(victim()), "victim");
+}
 
 // count names of size letters each, one folder in the other.
 std::string LongPath(int count, size_t size) {

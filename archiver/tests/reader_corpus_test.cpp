@@ -211,12 +211,12 @@ TEST(ReaderCorpusTest, FindsArchiveAfterProgramStub) {
 }
 
 // An -lh1- member of 37,329 symbols (so the adaptive tree is rebuilt once), checked against
-// lhasa when it is installed; the fuzzer's seeds hold it.
+// lhasa when it is installed; the fuzzer's seeds hold a short piece of it.
 TEST(ReaderArchiveTest, DecodesLh1) {
   const char* source = std::getenv("KELVANE_SOURCE_DIR");
   if (!source)
     GTEST_SKIP() << "KELVANE_SOURCE_DIR is not set";
-  fs::path archive = fs::path(source) / "archiver/fuzz/seeds/lzh_reader_fuzzer/lh1_words.lzh";
+  fs::path archive = fs::path(source) / "archiver/tests/fixtures/lh1_words.lzh";
   ReadResult ours = ReadArchive(archive);
   ASSERT_EQ(ours.error, kOk) << ResultText(ours.error);
   ASSERT_EQ(ours.files.size(), 1u);
