@@ -65,9 +65,9 @@ constexpr MessageText kMessages[] = {
     {Message::kNoFileMatches, "no file matches '{}'; no archive was written",
      u8"「{}」に合うファイルがないため、書庫を作りませんでした"},
     {Message::kLockNameTaken,
-     "{}: a link or folder has the name of the archive's lock file; remove it and try again",
-     u8"{}: 書庫のロックファイルと同じ名前のリンクかフォルダがあります。"
-     u8"これを取り除いてからやり直してください"},
+     "{}: a link or folder has the name of the archive's lock file; remove it and try again: {}",
+     u8"{}: 書庫のロックファイルの名前をリンクかフォルダが使っています。"
+     u8"{}を取り除いてからやり直してください"},
     {Message::kArchiveIsLink,
      "{}: the archive's path is a link; give the path of the file it leads to",
      u8"{}: 書庫の名前がリンクです。リンク先のファイルの名前を指定してください"},

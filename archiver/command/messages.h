@@ -49,7 +49,7 @@ enum class Message {
   kNothingAddedUnchanged,  // nothing new to add: the archive stays as it is
   kNothingAddedNoArchive,  // nothing could be added and there was no archive: none was made
   kNoFileMatches,          // the pattern matched no file and there was no archive: none was made
-  kLockNameTaken,          // a link or a folder has the lock file's name (the path is the lock's)
+  kLockNameTaken,          // a link or a folder has the lock file's name (the second path)
   kArchiveIsLink,          // the archive's path is a link: never written through nor replaced
   kWriterConflictKept,     // another writer changed the archive; this run's is kept aside
   kWriterConflictLost,     // the same, and this run's archive could not be kept either

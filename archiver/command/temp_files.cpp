@@ -157,7 +157,7 @@ Result ArchiveLock::Acquire(const std::string& archive, std::string& output) {
   FileInfo at_lock;
   if (fs_.Identify(path_, at_lock) && (at_lock.is_link || at_lock.is_directory)) {
     // Never followed nor removed here: whoever put it there has to take it away.
-    AppendMessage(output, Message::kLockNameTaken, path_, kErrorArchiveOpen);
+    AppendMessage(output, Message::kLockNameTaken, archive, path_, kErrorArchiveOpen);
     return kErrorArchiveOpen;
   }
   bool busy = false;

@@ -144,7 +144,7 @@ wait "$pid"
 ln -s "$work/victim.txt" "$lock"
 dll a -d1r1 "$(win "$archive")" "$(win "$work/small")\\" '*.*' &&
   fail "a link at the lock name was not refused"
-said "これを取り除いてからやり直してください" || fail "the lock link not named: $(cat "$work/out")"
+said "を取り除いてからやり直してください" || fail "the lock link not named: $(cat "$work/out")"
 rm -f "$lock"
 mv "$archive" "$work/real.lzh"
 ln -s "$work/real.lzh" "$archive"
