@@ -16,8 +16,6 @@ namespace {
 constexpr int kWorkCapacity = 256;  // the rest of WildName still to be split
 constexpr uint32_t kArchiverOutputSize = 64;
 
-JobRecordWriter record_writer = WriteJobRecord;
-
 void AcceptPattern(const char* pattern, const char* backup, PatternList& list) {
   CopyText(list.entries[list.count], pattern);
   ++list.count;
@@ -88,12 +86,6 @@ int32_t CallArchiver(WindowHandle owner, const JobSlot& job, const PatternList& 
 }
 
 }  // namespace
-
-JobRecordWriter UseJobRecordWriter(JobRecordWriter writer) {
-  JobRecordWriter previous = record_writer;
-  record_writer = writer != nullptr ? writer : WriteJobRecord;
-  return previous;
-}
 
 void NormaliseWildName(char* wild_name) {
   char rest[WILDNAME_CAPACITY];
@@ -179,5 +171,5 @@ void RunBackup(WindowHandle owner, int slot, int32_t quiet) {
   WriteResult(code, slot, quiet);
   char record[TEXT_CAPACITY];
   if (called && ComposeJobPath(slot, ".kvl", record, sizeof record))
-    record_writer(record, slot);
+    WriteJobRecord(record, slot);
 }
