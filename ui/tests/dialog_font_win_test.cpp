@@ -46,7 +46,8 @@ class DialogFontTest : public testing::Test {
     dialog_ = CreateDialogParamW(GetModuleHandleW(nullptr), kSettingsDialog, nullptr, InertProc, 0);
     ASSERT_NE(dialog_, nullptr);
     dc_ = GetDC(dialog_);
-    previous_ = SelectObject(dc_, reinterpret_cast<HGDIOBJ>(SendMessageW(dialog_, WM_GETFONT, 0, 0)));
+    previous_ =
+        SelectObject(dc_, reinterpret_cast<HGDIOBJ>(SendMessageW(dialog_, WM_GETFONT, 0, 0)));
   }
   void TearDown() override {
     if (dc_ != nullptr) {
@@ -102,8 +103,8 @@ TEST_F(DialogFontTest, EveryLabelShowsItsWholeText) {
     }
     ++checked;
     int needed = WidestLine(dc_, text);
-    std::string utf8(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1,
-                                                             nullptr, 0, nullptr, nullptr)),
+    std::string utf8(static_cast<size_t>(WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, nullptr,
+                                                             0, nullptr, nullptr)),
                      '\0');
     WideCharToMultiByte(CP_UTF8, 0, text.c_str(), -1, utf8.data(), static_cast<int>(utf8.size()),
                         nullptr, nullptr);

@@ -19,8 +19,7 @@ constexpr const wchar_t* kProbeClass = L"KelvaneHelpProbe";
 
 bool SetDefault(const std::wstring& key, const std::wstring& value) {
   return RegSetKeyValueW(HKEY_CLASSES_ROOT, key.c_str(), nullptr, REG_SZ, value.c_str(),
-                         static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) ==
-         ERROR_SUCCESS;
+                         static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
 }
 
 // The class of ".html" as it was (or its absence) is put back when the object goes.
@@ -29,8 +28,8 @@ class HtmlClassProbe {
   explicit HtmlClassProbe(const std::wstring& note) {
     wchar_t before[256] = {};
     DWORD size = sizeof before;
-    had_class_ = RegGetValueW(HKEY_CLASSES_ROOT, kHtml, nullptr, RRF_RT_REG_SZ, nullptr,
-                              before, &size) == ERROR_SUCCESS;
+    had_class_ = RegGetValueW(HKEY_CLASSES_ROOT, kHtml, nullptr, RRF_RT_REG_SZ, nullptr, before,
+                              &size) == ERROR_SUCCESS;
     before_ = before;
     wchar_t system[MAX_PATH];
     GetSystemDirectoryW(system, MAX_PATH);
