@@ -1,9 +1,6 @@
 // The real desktop: the single-instance claim, MainWindow's timers, the message loop, the requests
 // that end the session, the taskbar flash.
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "app/desktop.h"
 #include "app/startup.h"
 #include "backup/archiver_binding.h"
@@ -26,21 +23,6 @@ void EnableShutdownPrivilege() {
   if (LookupPrivilegeValueW(nullptr, SE_SHUTDOWN_NAME, &privileges.Privileges[0].Luid))
     AdjustTokenPrivileges(token, FALSE, &privileges, 0, nullptr, nullptr);
   CloseHandle(token);
-}
-
-// The Wine tests run the real program up to its session end, and must not end the Wine session
-// that other tests share: with KELVANE_TEST_END_SESSION_LOG naming a file, each request is
-// appended there ("EndSession <flags>") instead of being made.
-bool LogEndSessionForTest(uint32_t flags) {
-  const wchar_t* log = _wgetenv(L"KELVANE_TEST_END_SESSION_LOG");
-  if (log == nullptr || *log == 0)
-    return false;
-  FILE* file = _wfopen(log, L"ab");
-  if (file != nullptr) {
-    std::fprintf(file, "EndSession %u\r\n", static_cast<unsigned>(flags));
-    std::fclose(file);
-  }
-  return true;
 }
 
 class WindowsDesktop final : public Desktop {
@@ -81,8 +63,7 @@ class WindowsDesktop final : public Desktop {
 
   void EndSession(uint32_t flags) override {
     EnableShutdownPrivilege();
-    if (!LogEndSessionForTest(flags))
-      ExitWindowsEx(flags, 0);
+    ExitWindowsEx(flags, 0);
   }
 
   void HoldShutdown(const char* reason) override {

@@ -13,13 +13,12 @@ constexpr const wchar_t* kMainWindowTitle = L"KelvaneMain";
 // the splash's two seconds cannot both go on.
 constexpr const wchar_t* kInstanceMutex = L"Local\\KelvaneMainWClass.Instance";
 
+// The whole program from its entry function: records the module, loads the common controls and
+// runs the program to its end. Nothing is thrown past it; returns the exit code.
+int StartProgram(HINSTANCE instance) noexcept;
+
 // The splash window DIALOG_2: it closes itself at its first timer message.
 INT_PTR CALLBACK SplashProc(HWND dialog, UINT message, WPARAM wparam, LPARAM lparam) noexcept;
-
-// Starts the splash's timer 203 on dialog; false when it could not be made. SetTimer unless a
-// test installs another (null puts SetTimer back); returns the one it replaces.
-using SplashTimerStarter = bool (*)(HWND dialog);
-SplashTimerStarter UseSplashTimerStarter(SplashTimerStarter starter);
 
 // Shows the splash window modally, without an owner, and returns when it has closed.
 void ShowSplash();

@@ -1,22 +1,23 @@
 #include "app/startup.h"
 
+#include <commctrl.h>  // after <windows.h>
+
+#include "app/main_window.h"
 #include "app/timer_ids.h"
 #include "resources/resource.h"
 
-namespace {
-
-bool StartSplashTimer(HWND dialog) {
-  return SetTimer(dialog, kSplashTimer, kSplashPeriod, nullptr) != 0;
-}
-
-SplashTimerStarter splash_timer_starter = StartSplashTimer;
-
-}  // namespace
-
-SplashTimerStarter UseSplashTimerStarter(SplashTimerStarter starter) {
-  SplashTimerStarter previous = splash_timer_starter;
-  splash_timer_starter = starter != nullptr ? starter : StartSplashTimer;
-  return previous;
+// The program's one boundary at its entry: nothing is thrown past the system's frames. What the
+// standard library can throw here is running out of memory, and then the program just ends.
+int StartProgram(HINSTANCE instance) noexcept {
+  try {
+    Instance = instance;
+    // The manifest asks for common controls 6; loading them now gives the dialogs their classes.
+    INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES};
+    InitCommonControlsEx(&controls);
+    return RunProgram();
+  } catch (...) {
+    return 1;
+  }
 }
 
 INT_PTR CALLBACK SplashProc(HWND dialog, UINT message, WPARAM, LPARAM) noexcept {
@@ -24,7 +25,7 @@ INT_PTR CALLBACK SplashProc(HWND dialog, UINT message, WPARAM, LPARAM) noexcept 
     case WM_INITDIALOG:
       // The timer is the splash window's only way to close: without it, close at once rather
       // than stand on the screen for ever.
-      if (!splash_timer_starter(dialog))
+      if (SetTimer(dialog, kSplashTimer, kSplashPeriod, nullptr) == 0)
         EndDialog(dialog, 0);
       return TRUE;
     case WM_TIMER:

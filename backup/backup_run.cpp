@@ -22,8 +22,6 @@ constexpr int kWorkCapacity = 256;  // the rest of WildName still to be split
 constexpr uint32_t kArchiverOutputSize = 4096;
 constexpr int kDamagedNameLimit = 99;  // Title（破損99）.lzh is the last name tried
 
-JobRecordWriter record_writer = WriteJobRecord;
-
 void AcceptPattern(const char* pattern, const char* backup, PatternList& list) {
   CopyText(list.entries[list.count], pattern);
   ++list.count;
@@ -218,12 +216,6 @@ int32_t CheckJobPaths(int slot, const JobSlot& job, char (&archive)[TEXT_CAPACIT
 
 }  // namespace
 
-JobRecordWriter UseJobRecordWriter(JobRecordWriter writer) {
-  JobRecordWriter previous = record_writer;
-  record_writer = writer != nullptr ? writer : WriteJobRecord;
-  return previous;
-}
-
 void NormaliseWildName(char* wild_name) {
   char rest[WILDNAME_CAPACITY];
   while (FindText(wild_name, " ") == 1) {
@@ -311,5 +303,5 @@ void RunBackup(WindowHandle owner, int slot, int32_t quiet) {
   WriteResult(code, slot, quiet, details.c_str());
   char record[TEXT_CAPACITY];
   if (called && ComposeJobPath(slot, ".kvl", record, sizeof record))
-    record_writer(record, slot);
+    WriteJobRecord(record, slot);
 }

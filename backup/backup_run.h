@@ -30,8 +30,3 @@ void NormaliseWildName(char* wild_name);
 // Splits wild_name into patterns (space separated, words of one or two bytes dropped, at most
 // ten) and scans backup for locked files with each pattern as it is accepted.
 void SplitPatterns(const char* wild_name, const char* backup, PatternList& list);
-
-// Where RunBackup writes the job record; WriteJobRecord unless a test installed another writer.
-// Returns the one it replaces; null puts WriteJobRecord back.
-using JobRecordWriter = void (*)(const char* path, int slot);
-JobRecordWriter UseJobRecordWriter(JobRecordWriter writer);

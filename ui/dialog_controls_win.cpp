@@ -70,12 +70,22 @@ class WindowsControls final : public DialogControls {
   }
 
   void Help(WindowHandle dialog, const char* path, HelpCommand command) override {
-    WinHelpFunction win_help = FindWinHelp();
-    if (win_help == nullptr)
-      return;
     std::wstring wide = platform::WideFromCp932(path);
-    win_help(dialog, wide.c_str(), command == HelpCommand::kContents ? HELP_CONTENTS : HELP_QUIT,
-             0);
+    DWORD attributes = GetFileAttributesW(wide.c_str());
+    bool help_file =
+        attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);
+    WinHelpFunction win_help = FindWinHelp();
+    if (win_help != nullptr && help_file) {
+      win_help(dialog, wide.c_str(), command == HelpCommand::kContents ? HELP_CONTENTS : HELP_QUIT,
+               0);
+      return;
+    }
+    // The page belongs to the user's viewer once it is open: there is nothing to close.
+    if (command != HelpCommand::kContents)
+      return;
+    std::wstring page = HelpPagePath();
+    if (!page.empty())
+      ShellExecuteW(dialog, L"open", page.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
   }
 
   bool ExplorerRunning() override { return FindWindowW(L"ExploreWClass", nullptr) != nullptr; }
@@ -106,6 +116,25 @@ class WindowsControls final : public DialogControls {
 };
 
 }  // namespace
+
+std::wstring HelpPagePath() {
+  // The program's folder can be deeper than MAX_PATH; the buffer grows until the name fits.
+  std::wstring module(MAX_PATH, L'\0');
+  for (;;) {
+    DWORD length = GetModuleFileNameW(nullptr, module.data(), static_cast<DWORD>(module.size()));
+    if (length == 0)
+      return std::wstring();
+    if (length < module.size()) {
+      module.resize(length);
+      break;
+    }
+    module.resize(module.size() * 2);
+  }
+  size_t separator = module.rfind(L'\\');
+  if (separator == std::wstring::npos)
+    return std::wstring();
+  return module.substr(0, separator + 1) + kHelpPageName;
+}
 
 std::wstring ExplorerPath() {
   wchar_t folder[MAX_PATH];

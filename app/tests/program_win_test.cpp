@@ -1,7 +1,8 @@
-// The real kelvane.exe under Wine, driven from outside as a user would: a job due in the next
-// minute is backed up, a second start is refused, and a shutdown with a marked job runs that job
-// first. The program's requests to end the session go to a log file (KELVANE_TEST_END_SESSION_LOG)
-// instead of ending the Wine session that other tests share.
+// The program under Wine, driven from outside as a user would: a job due in the next minute is
+// backed up, a second start is refused, and a shutdown with a marked job runs that job first. It
+// runs as kelvane_logging.exe, kelvane.exe built with a desktop whose requests to end the session
+// go to end-session.log in its start folder instead of ending the Wine session that other tests
+// share.
 //
 // Everything happens in program-run/ below the current folder. The source, its subfolder and the
 // store have Japanese names whose last byte in Shift_JIS is 0x5C, as a backslash is. The first
@@ -38,7 +39,7 @@ std::wstring ProgramPath() {
   wchar_t path[MAX_PATH];
   GetModuleFileNameW(nullptr, path, MAX_PATH);
   std::wstring text = path;
-  return text.substr(0, text.rfind(L'\\') + 1) + L"kelvane.exe";
+  return text.substr(0, text.rfind(L'\\') + 1) + L"kelvane_logging.exe";
 }
 
 bool Exists(const std::wstring& path) {
@@ -63,7 +64,7 @@ std::wstring WindowText(HWND window) {
   return text;
 }
 
-// One start of kelvane.exe in the run folder.
+// One start of the program in the run folder.
 class Program {
  public:
   explicit Program(const std::wstring& folder) {
@@ -200,7 +201,7 @@ class EndSession {
 class ProgramTest : public testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(Exists(ProgramPath())) << "kelvane.exe beside the test";
+    ASSERT_TRUE(Exists(ProgramPath())) << "kelvane_logging.exe beside the test";
     run_ = Here() + L"\\program-run";
     fakes::RemoveTree(run_);
     CreateDirectoryW(run_.c_str(), nullptr);
@@ -212,10 +213,9 @@ class ProgramTest : public testing::Test {
     WriteCp932(source_ + L"\\memo.txt", L"議事録 minutes\r\n");
     WriteCp932(source_ + L"\\" + kSubfolder + L"\\data.csv", L"1,2,3\r\n4,5,6\r\n");
     WriteCp932(source_ + L"\\" + kSubfolder + L"\\locked.txt", L"held by another program\r\n");
+    // Where the program writes its requests to end the session: its start folder.
     log_ = run_ + L"\\end-session.log";
-    SetEnvironmentVariableW(L"KELVANE_TEST_END_SESSION_LOG", log_.c_str());
   }
-  void TearDown() override { SetEnvironmentVariableW(L"KELVANE_TEST_END_SESSION_LOG", nullptr); }
 
   // The settings file with one job at hh:mm; winend marks it for the end of the session.
   void WriteSettings(int hour, int minute, int winend) {

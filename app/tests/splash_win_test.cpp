@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -128,38 +129,40 @@ TEST(Resources, ManifestAsksForCommonControlsSixWithoutElevation) {
   EXPECT_NE(text.find("8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a"), std::string::npos);  // 10 and 11
 }
 
+// The splash's own procedure behind one that notes the timer messages it gets.
 HWND splash_seen = nullptr;
+std::vector<WPARAM> splash_timers;
 
-bool FailToStartTimer(HWND dialog) {
-  splash_seen = dialog;
-  return false;
+INT_PTR CALLBACK WatchedSplashProc(HWND dialog, UINT message, WPARAM wparam,
+                                   LPARAM lparam) noexcept {
+  if (message == WM_INITDIALOG)
+    splash_seen = dialog;
+  if (message == WM_TIMER)
+    splash_timers.push_back(wparam);
+  return SplashProc(dialog, message, wparam, lparam);
 }
 
-bool RecordAndStartTimer(HWND dialog) {
-  splash_seen = dialog;
-  return SetTimer(dialog, 203, 2000, nullptr) != 0;
-}
-
-TEST(Splash, WithoutItsTimerClosesAtOnce) {
+TEST(Splash, StartsTimer203OnItselfAndClosesAtItsFirstTick) {
   Instance = GetModuleHandleW(nullptr);
   splash_seen = nullptr;
-  SplashTimerStarter previous = UseSplashTimerStarter(FailToStartTimer);
-  // A splash that waited for a message of a timer never made would stand until the test's time
-  // limit.
-  EXPECT_EQ(DialogBoxParamW(Instance, kSplashDialog, nullptr, SplashProc, 0), 0);
-  UseSplashTimerStarter(previous);
-  EXPECT_NE(splash_seen, nullptr);
-  EXPECT_FALSE(IsWindow(splash_seen));
-}
-
-TEST(Splash, StartsTimer203OnItselfWhenItOpens) {
-  Instance = GetModuleHandleW(nullptr);
-  splash_seen = nullptr;
-  SplashTimerStarter previous = UseSplashTimerStarter(RecordAndStartTimer);
-  EXPECT_EQ(DialogBoxParamW(Instance, kSplashDialog, nullptr, SplashProc, 0), 0);
-  UseSplashTimerStarter(previous);
+  splash_timers.clear();
+  EXPECT_EQ(DialogBoxParamW(Instance, kSplashDialog, nullptr, WatchedSplashProc, 0), 0);
   EXPECT_NE(splash_seen, nullptr);
   EXPECT_FALSE(IsWindow(splash_seen));  // closed by the timer's message
+  EXPECT_EQ(splash_timers, std::vector<WPARAM>{203});
+}
+
+TEST(Splash, AWindowThatTakesNoTimerIsNotLeftWaitingForOne) {
+  // A window of another process takes no timer from this one: SetTimer fails there as it would
+  // for a splash that cannot have its timer, and the procedure asks the window to close at once
+  // instead of waiting for a tick that never comes (the desktop window is no dialog: it stays).
+  HWND other = GetDesktopWindow();
+  DWORD owner = 0;
+  GetWindowThreadProcessId(other, &owner);
+  ASSERT_NE(owner, GetCurrentProcessId());
+  EXPECT_EQ(SplashProc(other, WM_INITDIALOG, 0, 0), TRUE);
+  EXPECT_FALSE(KillTimer(other, 203));
+  EXPECT_TRUE(IsWindow(other));
 }
 
 TEST(Splash, ClosesByItselfWithResultZero) {

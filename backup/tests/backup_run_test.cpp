@@ -415,7 +415,7 @@ TEST_F(BackupTest, PathsThatWouldPass259BytesAreNeverCut) {
   EXPECT_EQ(archiver_.calls.size(), 1u);
   ASSERT_EQ(Records().size(), 1u);
   EXPECT_EQ(Records()[0].first.size(), 259u);
-  EXPECT_EQ(fs_.replaced.size(), 1u);
+  EXPECT_EQ(fs_.replaced.size(), 2u);  // the report and the job record
 }
 
 TEST_F(BackupTest, TheReportIsStoredBeforeItIsShown) {

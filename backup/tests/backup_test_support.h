@@ -15,18 +15,50 @@
 #include "fakes/fake_file_system.h"
 #include "fakes/fake_user.h"
 #include "jobs/job_table.h"
+#include "jobs/settings_file.h"
 #include "jobs/text_fields.h"
 
 namespace backup_test {
 
-// The job records a run asked for: path and slot.
-inline std::vector<std::pair<std::string, int>>& Records() {
-  static std::vector<std::pair<std::string, int>> records;
-  return records;
-}
+// The job records a run wrote: the .kvl files that the fake file system was given since the last
+// clear(), each with the slot whose record text it holds (-1 when it holds none).
+class JobRecordLog {
+ public:
+  void Watch(const fakes::FakeFileSystem* fs) {
+    fs_ = fs;
+    clear();
+  }
+  void clear() { from_ = fs_ != nullptr ? fs_->replaced.size() : 0; }
+  size_t size() const { return Entries().size(); }
+  bool empty() const { return Entries().empty(); }
+  std::pair<std::string, int> operator[](size_t i) const { return Entries().at(i); }
 
-inline void RecordJobRecord(const char* path, int slot) {
-  Records().emplace_back(path, slot);
+ private:
+  std::vector<std::pair<std::string, int>> Entries() const {
+    std::vector<std::pair<std::string, int>> records;
+    if (fs_ == nullptr)
+      return records;
+    for (size_t i = from_; i < fs_->replaced.size(); ++i) {
+      const std::string& path = fs_->replaced[i];
+      if (path.size() < 4 || path.compare(path.size() - 4, 4, ".kvl") != 0)
+        continue;
+      int slot = -1;
+      for (int s = 0; s < SLOT_COUNT && slot < 0; ++s) {
+        if (fs_->Contents(path) == JobRecordText(s))
+          slot = s;
+      }
+      records.emplace_back(path, slot);
+    }
+    return records;
+  }
+
+  const fakes::FakeFileSystem* fs_ = nullptr;
+  size_t from_ = 0;
+};
+
+inline JobRecordLog& Records() {
+  static JobRecordLog records;
+  return records;
 }
 
 class BackupTest : public ::testing::Test {
@@ -35,15 +67,14 @@ class BackupTest : public ::testing::Test {
     ResetJobTable();
     ClearUnstoredResults();
     LockedCount = 0;
-    Records().clear();
-    previous_writer_ = UseJobRecordWriter(RecordJobRecord);
+    Records().Watch(&fs_);
     clock_.Set(2026, 3, 3, 9, 5);
     fs_.AddDrive("D:");
     fs_.AddFolder("C:\\src");
     fs_.AddFolder("D:\\store");
   }
   void TearDown() override {
-    UseJobRecordWriter(previous_writer_);
+    Records().Watch(nullptr);
     ResetJobTable();
   }
 
@@ -76,7 +107,6 @@ class BackupTest : public ::testing::Test {
   fakes::ScopedArchiver scoped_archiver_{&archiver_};
   fakes::ScopedUser scoped_user_{&user_};
   fakes::ScopedClock scoped_clock_{&clock_};
-  JobRecordWriter previous_writer_ = nullptr;
 };
 
 }  // namespace backup_test
