@@ -1,9 +1,10 @@
 // Drives UNLHA32.dll from the command line, for the benchmark under Wine: loads the DLL beside
 // the executable, binds ordinal 1 and runs one command line with it, as the program does.
-//   dll_driver [-w] [-n COUNT] a -d1r1 "Z:\out.lzh" "Z:\tree\" *.*
+//   dll_driver [-w | -m] [-n COUNT] a -d1r1 "Z:\out.lzh" "Z:\tree\" *.*
 // The words after the switches are joined back into one command line (quoted where they hold a
 // space) and passed in code page 932. -w gives the call an owner window, as the program's own
-// calls have, so that the message loop and the progress window are part of what is measured.
+// calls have, so that the message loop and the progress window are part of what is measured;
+// -m makes that window a minimised one on the taskbar, as the program's main window is.
 // -n makes the same call COUNT times in this one process, and prints the process's private memory
 // before the first call and after each one, to show what the DLL keeps between commands.
 // Prints the DLL's text and the process's wall and CPU times to stderr (for the last call); the
@@ -67,11 +68,14 @@ int main() {
     return 2;
   }
   int first = 1;
-  bool owned = false;
+  bool owned = false, minimised = false;
   int calls = 1;
   for (;;) {
     if (first < count && std::wstring(args[first]) == L"-w") {
       owned = true;
+      ++first;
+    } else if (first < count && std::wstring(args[first]) == L"-m") {
+      owned = minimised = true;
       ++first;
     } else if (first + 1 < count && std::wstring(args[first]) == L"-n") {
       calls = std::max(1, static_cast<int>(std::wcstol(args[first + 1], nullptr, 10)));
@@ -91,7 +95,7 @@ int main() {
   }
   LocalFree(args);
   if (line.empty()) {
-    std::fprintf(stderr, "usage: dll_driver [-w] <archiver command line>\n");
+    std::fprintf(stderr, "usage: dll_driver [-w | -m] [-n COUNT] <archiver command line>\n");
     return 2;
   }
   // Bound as the program binds it: from this program's own folder, by ordinal.
@@ -100,6 +104,9 @@ int main() {
     return 2;
   }
   HWND owner = owned ? MakeOwner() : nullptr;
+  if (minimised) {
+    ShowWindow(owner, SW_SHOWMINNOACTIVE);  // as the program's main window lives
+  }
   static char output[65536];
   LARGE_INTEGER frequency, start, end;
   QueryPerformanceFrequency(&frequency);

@@ -7,8 +7,9 @@
 //     when the one before it has ended, and ends when its job record bench.kvl is there; between
 //     the two minutes the program is idle.
 //     Prints "program_bench: private after start N KiB", "... after 1 backup N KiB", "... after 5
-//     backups N KiB", "program_bench: peak working set N KiB" and one "program_bench: a|u S s"
-//     line per backup.
+//     backups N KiB", "program_bench: peak working set N KiB" and per backup "program_bench: a|u
+//     S s", then what went before the archiver's call (the locked-file scan) and the call itself,
+//     from the moment its archive lock file is there to the moment it has gone.
 //   program_bench scan SOURCE
 //     Runs the locked-file scan over SOURCE with "*.*" three times each way, in turns: as the
 //     program does it, and with each file opened and closed as a C runtime stream instead (the
@@ -84,6 +85,17 @@ HWND MainWindowOf(DWORD process_id) {
   return nullptr;
 }
 
+// True while an archiver command holds the lock file of an archive in store, from the start of
+// the DLL's "a" or "u" to its end.
+bool LockHeld(const std::wstring& store) {
+  WIN32_FIND_DATAW data;
+  HANDLE find = FindFirstFileW((store + L"\\~lzhlock-*").c_str(), &data);
+  if (find == INVALID_HANDLE_VALUE)
+    return false;
+  FindClose(find);
+  return true;
+}
+
 std::wstring Caption(HWND window) {
   wchar_t text[512] = {};
   GetWindowTextW(window, text, 512);
@@ -137,7 +149,7 @@ int RunProgram(const std::wstring& program, const std::wstring& run, const std::
     std::printf("program_bench: private after start %lu KiB\n", IdlePrivateKib(info.hProcess));
     const std::wstring running = std::wstring(kTitle) + L"を実行中！";
     const std::wstring record = base + L".kvl";
-    double start = 0;
+    double start = 0, call_start = 0, call_end = 0;
     bool was_running = false;
     // The five backups come within four minutes of the start.
     const ULONGLONG deadline = GetTickCount64() + 4 * 60 * 1000;
@@ -146,12 +158,25 @@ int RunProgram(const std::wstring& program, const std::wstring& run, const std::
       if (is_running && !was_running && start == 0)
         start = Now();
       was_running = is_running;
+      if (start != 0 && call_end == 0) {
+        bool held = LockHeld(store);
+        if (held && call_start == 0)
+          call_start = Now();
+        if (!held && call_start != 0)
+          call_end = Now();
+      }
       if (start != 0 && Exists(record)) {
         double end = Now();
         DeleteFileW(record.c_str());
-        std::printf("program_bench: %s %.3f s\n", updates[done] == 0 ? "a" : "u", end - start);
+        const char* verb = updates[done] == 0 ? "a" : "u";
+        std::printf("program_bench: %s %.3f s\n", verb, end - start);
+        if (call_end != 0) {
+          std::printf("program_bench: %s before the call %.3f s\n", verb, call_start - start);
+          std::printf("program_bench: %s call %.3f s\n", verb, call_end - call_start);
+        }
         ++done;
         start = done == 1 ? 0 : end;  // the next one runs at once, in the same check
+        call_start = call_end = 0;
         if (done == 1)
           std::printf("program_bench: private after 1 backup %lu KiB\n",
                       IdlePrivateKib(info.hProcess));
