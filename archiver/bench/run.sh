@@ -350,15 +350,15 @@ program_table() {
 
   # The program's five backups, one run (about three minutes: it waits for its start minutes).
   desktop "$win/program_bench.exe" run "$(winpath "$win/kelvane.exe")" "$(winpath "$pdir/run")" \
-    "$Wt" "$(winpath "$pdir/store")" >"$work/program" 2>&1 </dev/null || {
+    "$Wt" "$(winpath "$pdir/store")" >"$work/program.out" 2>&1 </dev/null || {
     echo "bench: the program's backups failed" >&2
-    tail -5 "$work/program" >&2
+    tail -5 "$work/program.out" >&2
     [ -z "$xvfb_pid" ] || kill "$xvfb_pid"
     return 1
   }
-  least() { grep "^program_bench: $1 " "$work/program" | awk '{print $3}' | sort -g | head -n 1; }
-  most() { grep "^program_bench: $1 " "$work/program" | awk '{print $3}' | sort -g | tail -n 1; }
-  memory() { sed -n "s/^program_bench: $1 \([0-9]*\) KiB/\1/p" "$work/program"; }
+  least() { grep "^program_bench: $1 " "$work/program.out" | awk '{print $3}' | sort -g | head -n 1; }
+  most() { grep "^program_bench: $1 " "$work/program.out" | awk '{print $3}' | sort -g | tail -n 1; }
+  memory() { sed -n "s/^program_bench: $1 \([0-9]*\) KiB/\1/p" "$work/program.out"; }
   local prog_a prog_a_most prog_u prog_u_most
   prog_a=$(least a)
   prog_a_most=$(most a)
