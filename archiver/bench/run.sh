@@ -356,14 +356,22 @@ program_table() {
     [ -z "$xvfb_pid" ] || kill "$xvfb_pid"
     return 1
   }
-  least() { grep "^program_bench: $1 " "$work/program.out" | awk '{print $3}' | sort -g | head -n 1; }
-  most() { grep "^program_bench: $1 " "$work/program.out" | awk '{print $3}' | sort -g | tail -n 1; }
+  times() { sed -n "s/^program_bench: $1 \([0-9.]*\) s$/\1/p" "$work/program.out" | sort -g; }
+  least() { times "$1" | head -n 1; }
+  most() { times "$1" | tail -n 1; }
   memory() { sed -n "s/^program_bench: $1 \([0-9]*\) KiB/\1/p" "$work/program.out"; }
-  local prog_a prog_a_most prog_u prog_u_most
+  local prog_a prog_a_most prog_u prog_u_most call_a call_a_most call_u call_u_most
+  local before_u before_u_most
   prog_a=$(least a)
   prog_a_most=$(most a)
   prog_u=$(least u)
   prog_u_most=$(most u)
+  call_a=$(least "a call")
+  call_a_most=$(most "a call")
+  call_u=$(least "u call")
+  call_u_most=$(most "u call")
+  before_u=$(least "u before the call")
+  before_u_most=$(most "u before the call")
 
   # dll_call WORDS...: the best and the worst call time of three, with an owner window.
   best= worst=
@@ -427,9 +435,14 @@ program_table() {
   echo "|---|---:|---:|---:|---:|"
   echo "| whole scheduled backup, a (best-worst of 3) | ${prog_a}-${prog_a_most} s | ${dll_a}-${dll_a_most} s |" \
     "${lzh_a} s | $(ratio "$prog_a" "$dll_a") |"
+  echo "| its call of the DLL (the archive's lock held) | ${call_a}-${call_a_most} s | ${dll_a}-${dll_a_most} s |" \
+    "| $(ratio "$call_a" "$dll_a") |"
   echo "| u, nothing changed (best-worst of 2) | ${prog_u}-${prog_u_most} s | ${dll_u}-${dll_u_most} s |" \
     "${lzh_u} s | $(ratio "$prog_u" "$dll_u") |"
-  echo "| of that, the locked-file scan alone | ${scan} s (as a C runtime stream: ${scan_stream} s) | | | |"
+  echo "| its call of the DLL | ${call_u}-${call_u_most} s | ${dll_u}-${dll_u_most} s | |" \
+    "$(ratio "$call_u" "$dll_u") |"
+  echo "| before that call: the locked-file scan | ${before_u}-${before_u_most} s | | | |"
+  echo "| the scan alone, best of 3 (each file as a C runtime stream, as before) | ${scan} s (${scan_stream} s) | | | |"
   echo
   echo "| Restore (x -c1 into an empty folder) | Wall (best-worst of 3) | DLL / floor |"
   echo "|---|---:|---:|"
