@@ -356,7 +356,8 @@ program_table() {
     [ -z "$xvfb_pid" ] || kill "$xvfb_pid"
     return 1
   }
-  times() { sed -n "s/^program_bench: $1 \([0-9.]*\) s$/\1/p" "$work/program.out" | sort -g; }
+  # Wine's C runtime ends the program's lines with CR LF.
+  times() { tr -d '\r' <"$work/program.out" | sed -n "s/^program_bench: $1 \([0-9.]*\) s$/\1/p" | sort -g; }
   least() { times "$1" | head -n 1; }
   most() { times "$1" | tail -n 1; }
   memory() { sed -n "s/^program_bench: $1 \([0-9]*\) KiB/\1/p" "$work/program.out"; }
