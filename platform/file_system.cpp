@@ -42,13 +42,7 @@ class SystemFileSystem final : public FileSystem {
     return true;
   }
 
-  bool CanOpenForReading(const char* path) override {
-    FILE* file = OpenFile(path, "r");
-    if (file == nullptr)
-      return false;
-    std::fclose(file);
-    return true;
-  }
+  bool CanOpenForReading(const char* path) override { return platform::CanOpenForReading(path); }
 
   bool CreateFolder(const char* path) override { return platform::CreateFolder(path); }
 

@@ -21,6 +21,10 @@ namespace platform {
 // fopen with the usual mode letters ("rb", "wb", "r", "rt", ...).
 FILE* OpenFile(const char* path, const char* mode);
 
+// True when path opens for reading, as fopen(path, "r") opens it (denying other programs no
+// access), and closes it again at once: a file another program holds without sharing does not.
+bool CanOpenForReading(const char* path);
+
 // Moves from over to, replacing an existing file, and makes the move durable.
 bool ReplaceFile(const char* from, const char* to);
 

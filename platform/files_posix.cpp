@@ -49,6 +49,14 @@ FILE* OpenFile(const char* path, const char* mode) {
   return std::fopen(NativePath(path).c_str(), native_mode.c_str());
 }
 
+bool CanOpenForReading(const char* path) {
+  int fd = open(NativePath(path).c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0)
+    return false;
+  close(fd);
+  return true;
+}
+
 bool ReplaceFile(const char* from, const char* to) {
   std::string target = NativePath(to);
   if (std::rename(NativePath(from).c_str(), target.c_str()) != 0)

@@ -54,6 +54,19 @@ FILE* OpenFile(const char* path, const char* mode) {
   return _wfopen(WidePath(path).c_str(), WideFromCp932(mode, Invalid::kRefuse).c_str());
 }
 
+// The least that meets another program's lock: read access to the data alone (an open for the
+// attributes alone would pass any lock) and the sharing of _wfopen(path, L"r"), through the one
+// call, with no stream, no file descriptor and no type query behind it.
+bool CanOpenForReading(const char* path) {
+  HANDLE file =
+      CreateFileW(WidePath(path).c_str(), FILE_READ_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return false;
+  CloseHandle(file);
+  return true;
+}
+
 bool ReplaceFile(const char* from, const char* to) {
   return MoveFileExW(WidePath(from).c_str(), WidePath(to).c_str(),
                      MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != FALSE;

@@ -14,6 +14,7 @@
 #include "app/schedule_tick.h"
 #include "app/startup.h"
 #include "app/tests/footprint_win.h"
+#include "backup/backup_run.h"
 #include "backup/archiver.h"
 #include "backup/archiver_binding.h"
 #include "jobs/job_table.h"
@@ -134,6 +135,63 @@ TEST(Footprint, HundredsOfScheduledBackupsDoNotGrowTheProcess) {
     DeleteFileW((root + file).c_str());
   for (const wchar_t* folder : {L"\\source", L"\\store", L""})
     RemoveDirectoryW((root + folder).c_str());
+}
+
+// A tree of 400 files backed up again and again: the archiver gives back what each backup took,
+// so the process holds about what it held after the first (which brings in what stays loaded).
+TEST(Footprint, BackupsOfATreeGiveTheirMemoryBack) {
+  Instance = GetModuleHandleW(nullptr);
+  ASSERT_TRUE(BindArchiver()) << ArchiverUnboundText();
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  std::wstring root =
+      std::wstring(temp) + L"kelvane-tree-" + std::to_wstring(GetCurrentProcessId());
+  std::wstring source = root + L"\\source", store = root + L"\\store";
+  CreateDirectoryW(root.c_str(), nullptr);
+  CreateDirectoryW(source.c_str(), nullptr);
+  CreateDirectoryW(store.c_str(), nullptr);
+  constexpr int kFolders = 20, kFilesPerFolder = 20;
+  std::string text;
+  for (int line = 0; line < 400; ++line)
+    text += "line " + std::to_string(line * 7919 % 1000) + " of a file in the backed-up tree\r\n";
+  for (int f = 0; f < kFolders; ++f) {
+    std::wstring folder = source + L"\\dir" + std::to_wstring(f);
+    CreateDirectoryW(folder.c_str(), nullptr);
+    for (int i = 0; i < kFilesPerFolder; ++i)
+      WriteText(folder + L"\\file" + std::to_wstring(i) + L".txt",
+                (std::to_string(f * 100 + i) + text).c_str());
+  }
+
+  ResetJobTable();
+  JobSlot& job = JobTable[0];
+  CopyText(job.Title, "tree");
+  CopyText(job.Backup, Narrow(source).c_str());
+  CopyText(job.Store, Narrow(store).c_str());
+  CopyText(job.WildName, "*.*");
+  job.Update = 0;
+  // The first backup brings in what stays loaded anyway (threads, the system's caches).
+  RunBackup(nullptr, 0, 1);
+  ASSERT_NE(GetFileAttributesW((store + L"\\tree.lzh").c_str()), INVALID_FILE_ATTRIBUTES);
+  app_test::Footprint start = app_test::Measure(GetCurrentProcess());
+  app_test::Print("tree", "after 1 backup", start);
+  for (int run = 0; run < 5; ++run)
+    RunBackup(nullptr, 0, 1);
+  app_test::Footprint end = app_test::Measure(GetCurrentProcess());
+  app_test::Print("tree", "after 6 backups", end);
+  EXPECT_LE(end.private_kib, start.private_kib * 3 / 2);
+  // Kept by the C runtime's heap, the buffers of each backup added about 1 MiB.
+  EXPECT_LE(end.private_kib, start.private_kib + 2048);
+
+  for (int f = 0; f < kFolders; ++f) {
+    std::wstring folder = source + L"\\dir" + std::to_wstring(f);
+    for (int i = 0; i < kFilesPerFolder; ++i)
+      DeleteFileW((folder + L"\\file" + std::to_wstring(i) + L".txt").c_str());
+    RemoveDirectoryW(folder.c_str());
+  }
+  for (const wchar_t* extension : {L".lzh", L".rst", L".kvl"})
+    DeleteFileW((store + L"\\tree" + extension).c_str());
+  for (const std::wstring& folder : {source, store, root})
+    RemoveDirectoryW(folder.c_str());
 }
 
 }  // namespace

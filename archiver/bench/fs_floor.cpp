@@ -3,8 +3,12 @@
 // depth on one thread per core, then the files in order on half as many readers, each opened,
 // read and closed). Under Wine every open, first read and close is a call into its server, so
 // the figures are the floor under the DLL's time there; natively they are what the kernel costs.
-//   fs_floor TREE
-// Prints "fs_floor: F folders, N files, B bytes; listed in X s, read in Y s".
+// With a second folder, it also writes the tree there anew as the archiver's "x" must at the
+// least, each file on one of as many threads as there are cores: a new file under a temporary
+// name, its data, its times and attributes set through the open handle, the close, one move to
+// its name (the folders made first).
+//   fs_floor TREE [OUT]
+// Prints "fs_floor: F folders, N files, B bytes; listed in X s, read in Y s[, written in Z s]".
 
 #ifdef _WIN32
 #include <windows.h>
@@ -37,7 +41,7 @@ Path PathFromArgument(const char* text) {
   return path;
 }
 
-// Calls each(path, is folder, is file) for the items of folder, as the DLL lists a folder.
+// Calls each(path, is folder, is file, size) for the items of folder, as the DLL lists a folder.
 template <typename Each>
 void ForEachItem(const Path& folder, Each each) {
   WIN32_FIND_DATAW data;
@@ -51,7 +55,8 @@ void ForEachItem(const Path& folder, Each each) {
       continue;
     bool is_folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     bool is_link = (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
-    each(folder + kSeparator + name, is_folder && !is_link, !is_folder);
+    uint64_t size = (static_cast<uint64_t>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+    each(folder + kSeparator + name, is_folder && !is_link, !is_folder, size);
   } while (FindNextFileW(find, &data));
   FindClose(find);
 }
@@ -69,6 +74,27 @@ uint64_t ReadWhole(const Path& file, std::vector<char>& buffer) {
   CloseHandle(h);
   return total;
 }
+
+bool MakeFolder(const Path& folder) {
+  return CreateDirectoryW(folder.c_str(), nullptr) != 0;
+}
+
+// The safe sequence of one extracted file: temporary name, data, times and attributes through
+// the handle, close, one move.
+bool WriteSafely(const Path& temp, const Path& target, const char* data, uint64_t size) {
+  HANDLE h = CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                         CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE)
+    return false;
+  DWORD wrote = 0;
+  bool ok = size == 0 || WriteFile(h, data, static_cast<DWORD>(size), &wrote, nullptr);
+  FILE_BASIC_INFO basic = {};
+  basic.LastWriteTime.QuadPart = 130000000000000000LL;
+  basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+  ok = SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic) && ok;
+  ok = CloseHandle(h) && ok;
+  return ok && MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+}
 #else
 using Path = std::string;
 constexpr char kSeparator = '/';
@@ -77,7 +103,7 @@ Path PathFromArgument(const char* text) {
   return text;
 }
 
-// Calls each(path, is folder, is file) for the items of folder, as the native tool lists one.
+// Calls each(path, is folder, is file, size) for the items of folder, as the native tool lists one.
 template <typename Each>
 void ForEachItem(const Path& folder, Each each) {
   DIR* dir = opendir(folder.c_str());
@@ -89,7 +115,8 @@ void ForEachItem(const Path& folder, Each each) {
       continue;
     struct stat st;
     if (fstatat(dirfd(dir), d->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-      each(folder + kSeparator + name, S_ISDIR(st.st_mode), S_ISREG(st.st_mode));
+      each(folder + kSeparator + name, S_ISDIR(st.st_mode), S_ISREG(st.st_mode),
+           static_cast<uint64_t>(st.st_size));
   }
   closedir(dir);
 }
@@ -105,20 +132,38 @@ uint64_t ReadWhole(const Path& file, std::vector<char>& buffer) {
   close(fd);
   return total;
 }
+
+bool MakeFolder(const Path& folder) {
+  return mkdir(folder.c_str(), 0777) == 0;
+}
+
+bool WriteSafely(const Path& temp, const Path& target, const char* data, uint64_t size) {
+  int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0)
+    return false;
+  bool ok = size == 0 || write(fd, data, size) == static_cast<ssize_t>(size);
+  struct timespec times[2] = {{1300000000, 0}, {1300000000, 0}};
+  ok = futimens(fd, times) == 0 && ok;
+  ok = close(fd) == 0 && ok;
+  return ok && rename(temp.c_str(), target.c_str()) == 0;
+}
 #endif
 
-// A folder's subfolders and files.
+// A folder's subfolders and files, with the files' sizes.
 struct Listed {
   std::vector<Path> folders, files;
+  std::vector<uint64_t> sizes;
 };
 
 Listed ListFolder(const Path& folder) {
   Listed listed;
-  ForEachItem(folder, [&](Path path, bool is_folder, bool is_file) {
-    if (is_folder)
+  ForEachItem(folder, [&](Path path, bool is_folder, bool is_file, uint64_t size) {
+    if (is_folder) {
       listed.folders.push_back(std::move(path));
-    else if (is_file)
+    } else if (is_file) {
       listed.files.push_back(std::move(path));
+      listed.sizes.push_back(size);
+    }
   });
   return listed;
 }
@@ -145,8 +190,8 @@ void OnThreads(size_t count, unsigned threads, Job job) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: fs_floor TREE\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: fs_floor TREE [OUT]\n");
     return 2;
   }
   const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
@@ -154,9 +199,12 @@ int main(int argc, char** argv) {
 
   // The listing, depth by depth, as the archiver lists the folders before it writes.
   auto start = std::chrono::steady_clock::now();
-  std::vector<Path> depth{PathFromArgument(argv[1])};
+  const Path root = PathFromArgument(argv[1]);
+  std::vector<Path> depth{root};
+  std::vector<Path> all_folders;  // below the root, parents first
+  std::vector<Path> files;        // in the order of the folders
+  std::vector<uint64_t> sizes;
   size_t folders = 0;
-  std::vector<Path> files;  // in the order of the folders
   while (!depth.empty()) {
     std::vector<Listed> below(depth.size());
     OnThreads(depth.size(), cores, [&](size_t i) { below[i] = ListFolder(depth[i]); });
@@ -165,7 +213,9 @@ int main(int argc, char** argv) {
     for (Listed& b : below) {
       deeper.insert(deeper.end(), b.folders.begin(), b.folders.end());
       files.insert(files.end(), b.files.begin(), b.files.end());
+      sizes.insert(sizes.end(), b.sizes.begin(), b.sizes.end());
     }
+    all_folders.insert(all_folders.end(), deeper.begin(), deeper.end());
     depth = std::move(deeper);
   }
   const double listed = Since(start);
@@ -178,7 +228,30 @@ int main(int argc, char** argv) {
   });
   const double read = Since(start);
 
-  std::printf("fs_floor: %zu folders, %zu files, %llu bytes; listed in %.3f s, read in %.3f s\n",
+  std::printf("fs_floor: %zu folders, %zu files, %llu bytes; listed in %.3f s, read in %.3f s",
               folders, files.size(), static_cast<unsigned long long>(bytes.load()), listed, read);
+  if (argc == 3) {
+    const Path out = PathFromArgument(argv[2]);
+    uint64_t largest = 0;
+    for (uint64_t size : sizes)
+      largest = std::max(largest, size);
+    std::vector<char> data(static_cast<size_t>(largest) + 1, 'x');
+    std::atomic<size_t> failed{0};
+    start = std::chrono::steady_clock::now();
+    MakeFolder(out);
+    for (const Path& folder : all_folders)
+      failed += !MakeFolder(out + folder.substr(root.size()));
+    OnThreads(files.size(), cores, [&](size_t i) {
+      Path target = out + files[i].substr(root.size());
+      Path temp = target.substr(0, target.rfind(kSeparator) + 1);
+      for (char c : "~floor" + std::to_string(i) + ".tmp")
+        temp += static_cast<Path::value_type>(c);
+      failed += !WriteSafely(temp, target, data.data(), sizes[i]);
+    });
+    std::printf(", written in %.3f s", Since(start));
+    if (failed != 0)
+      std::printf(" (%zu failed)", failed.load());
+  }
+  std::printf("\n");
   return 0;
 }

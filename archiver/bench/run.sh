@@ -192,7 +192,8 @@ wine_table() {
     cmake -S . -B "$win" -G "Unix Makefiles" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
       -DCMAKE_BUILD_TYPE=Release >/dev/null
   fi
-  cmake --build "$win" -j"$(nproc)" --target unlha32 dll_driver fs_floor >/dev/null
+  cmake --build "$win" -j"$(nproc)" --target unlha32 dll_driver fs_floor program_bench kelvane \
+    >/dev/null
   local wtree=$top/build/bench/wine-tree
   if [ ! -d "$wtree" ]; then
     cp -a "$tree" "$wtree.part"
@@ -315,3 +316,148 @@ wine_table() {
   echo "| open, read whole and close the $wfiles files, on $(((cores + 1) / 2)) threads | ${native_read} s | ${floor_read} s |"
 }
 wine_table
+
+# ---- The program under Wine ------------------------------------------------------------------
+# kelvane.exe itself, started by archiver/bench/program_bench_win.cpp on the same copy of the
+# tree: its own scheduled backups ("a", then "u" with nothing changed), timed from the caption
+# that announces a backup to the job record that ends it, and its private memory after start,
+# after one backup and after five. Beside it, in the same run: the DLL called with an owner window
+# by the driver (the call alone, as the program makes it), lzh, the locked-file scan alone, and
+# the restore's "x" against fs_floor writing the same files by the safe sequence. Everything runs
+# inside a Wine virtual desktop (on a private Xvfb when there is no display): on a bare X server
+# without a window manager Wine adds about 2 s to every call that shows the progress window.
+program_table() {
+  command -v wine >/dev/null 2>&1 || return 0
+  local win=$top/build/windows wtree=$top/build/bench/wine-tree pdir=$work/program
+  local xvfb_pid=
+  if [ -z "${DISPLAY:-}" ]; then
+    source "$top/tools/xvfb.sh"
+    if ! start_xvfb 160 199; then
+      echo
+      echo "(No program table: no free display number for Xvfb.)"
+      return 0
+    fi
+  fi
+  winpath() { printf 'Z:%s' "$(printf '%s' "$1" | tr / '\\')"; }
+  desktop() { "$top/tools/wine-run.sh" explorer /desktop=Bench,1024x768 "$@"; }
+  rm -rf "$pdir"
+  mkdir -p "$pdir/run" "$pdir/store" "$pdir/x-dll" "$pdir/x-lzh"
+  local A Wt X F
+  A=$(winpath "$pdir/dll.lzh")
+  Wt=$(winpath "$wtree")
+  X=$(winpath "$pdir/x-dll")
+  F=$(winpath "$pdir/x-floor")
+
+  # The program's five backups, one run (about three minutes: it waits for its start minutes).
+  desktop "$win/program_bench.exe" run "$(winpath "$win/kelvane.exe")" "$(winpath "$pdir/run")" \
+    "$Wt" "$(winpath "$pdir/store")" >"$work/program.out" 2>&1 </dev/null || {
+    echo "bench: the program's backups failed" >&2
+    tail -5 "$work/program.out" >&2
+    [ -z "$xvfb_pid" ] || kill "$xvfb_pid"
+    return 1
+  }
+  # Wine's C runtime ends the program's lines with CR LF.
+  times() { tr -d '\r' <"$work/program.out" | sed -n "s/^program_bench: $1 \([0-9.]*\) s$/\1/p" | sort -g; }
+  least() { times "$1" | head -n 1; }
+  most() { times "$1" | tail -n 1; }
+  memory() { sed -n "s/^program_bench: $1 \([0-9]*\) KiB/\1/p" "$work/program.out"; }
+  local prog_a prog_a_most prog_u prog_u_most call_a call_a_most call_u call_u_most
+  local before_u before_u_most
+  prog_a=$(least a)
+  prog_a_most=$(most a)
+  prog_u=$(least u)
+  prog_u_most=$(most u)
+  call_a=$(least "a call")
+  call_a_most=$(most "a call")
+  call_u=$(least "u call")
+  call_u_most=$(most "u call")
+  before_u=$(least "u before the call")
+  before_u_most=$(most "u before the call")
+
+  # dll_call WORDS...: the best and the worst call time of three, with an owner window.
+  best= worst=
+  dll_call() {
+    local line w
+    best= worst=
+    for _ in 1 2 3; do
+      desktop "$win/dll_driver.exe" -w "$@" >"$work/out" 2>&1 </dev/null || {
+        echo "bench: failed under Wine: $*" >&2
+        tail -5 "$work/out" >&2
+        exit 1
+      }
+      w=$(grep '^dll_driver: result' "$work/out" | awk '{print $4}')
+      if [ -z "$best" ] || below "$w" "$best"; then best=$w; fi
+      if [ -z "$worst" ] || below "$worst" "$w"; then worst=$w; fi
+    done
+  }
+  desktop "$win/dll_driver.exe" -w a -d1r1 "$A" "$Wt\\" '*.*' >/dev/null 2>&1 </dev/null
+  dll_call a -d1r1 "$A" "$Wt\\" '*.*'
+  local dll_a=$best dll_a_most=$worst
+  dll_call u -d1r1 "$A" "$Wt\\" '*.*'
+  local dll_u=$best dll_u_most=$worst
+  run sh -c "rm -f '$pdir/lzh.lzh' && exec '$lzh' a -d1r1 '$pdir/lzh.lzh' '$wtree/' '*.*'"
+  local lzh_a=$wall
+  run "$lzh" u -d1r1 "$pdir/lzh.lzh" "$wtree/" '*.*'
+  local lzh_u=$wall
+  "$top/tools/wine-run.sh" "$win/program_bench.exe" scan "$Wt" >"$work/out" 2>&1 </dev/null
+  local scan scan_stream
+  scan=$(sed -n 's/.*scan \([0-9.]*\) s.*/\1/p' "$work/out")
+  scan_stream=$(sed -n 's/.*as a stream \([0-9.]*\) s.*/\1/p' "$work/out")
+
+  # The restore: the DLL's x into an empty folder against the floor, three rounds in turns.
+  local x_best= x_most= f_best= f_most= w
+  for _ in 1 2 3; do
+    rm -rf "$pdir/x-dll" "$pdir/x-floor"
+    mkdir -p "$pdir/x-dll"
+    desktop "$win/dll_driver.exe" -w x -c1 "$A" "$X\\" '*.*' >"$work/out" 2>&1 </dev/null
+    w=$(grep '^dll_driver: result' "$work/out" | awk '{print $4}')
+    if [ -z "$x_best" ] || below "$w" "$x_best"; then x_best=$w; fi
+    if [ -z "$x_most" ] || below "$x_most" "$w"; then x_most=$w; fi
+    "$top/tools/wine-run.sh" "$win/fs_floor.exe" "$Wt" "$F" >"$work/out" 2>&1 </dev/null
+    w=$(sed -n 's/.*written in \([0-9.]*\) s.*/\1/p' "$work/out")
+    if [ -z "$f_best" ] || below "$w" "$f_best"; then f_best=$w; fi
+    if [ -z "$f_most" ] || below "$f_most" "$w"; then f_most=$w; fi
+  done
+  local same="differs from the tree"
+  diff -r "$wtree" "$pdir/x-dll" >/dev/null && same="identical to the tree"
+  run "$lzh" x -c1 "$pdir/lzh.lzh" "$pdir/x-lzh/" '*.*'
+  local lzh_x=$wall
+  [ -z "$xvfb_pid" ] || kill "$xvfb_pid"
+
+  ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+  local start one five
+  start=$(memory "private after start")
+  one=$(memory "private after 1 backup")
+  five=$(memory "private after 5 backups")
+  echo
+  echo "The program under Wine, in a virtual desktop: kelvane.exe's own scheduled backups of the same tree"
+  echo
+  echo "| Measured | kelvane.exe | the DLL alone (owner window) | lzh | kelvane.exe / DLL |"
+  echo "|---|---:|---:|---:|---:|"
+  echo "| whole scheduled backup, a (best-worst of 3) | ${prog_a}-${prog_a_most} s | ${dll_a}-${dll_a_most} s |" \
+    "${lzh_a} s | $(ratio "$prog_a" "$dll_a") |"
+  echo "| its call of the DLL (the archive's lock held) | ${call_a}-${call_a_most} s | ${dll_a}-${dll_a_most} s |" \
+    "| $(ratio "$call_a" "$dll_a") |"
+  echo "| u, nothing changed (best-worst of 2) | ${prog_u}-${prog_u_most} s | ${dll_u}-${dll_u_most} s |" \
+    "${lzh_u} s | $(ratio "$prog_u" "$dll_u") |"
+  echo "| its call of the DLL | ${call_u}-${call_u_most} s | ${dll_u}-${dll_u_most} s | |" \
+    "$(ratio "$call_u" "$dll_u") |"
+  echo "| before that call: the locked-file scan | ${before_u}-${before_u_most} s | | | |"
+  echo "| the scan alone, best of 3 (each file as a C runtime stream, as before) | ${scan} s (${scan_stream} s) | | | |"
+  echo
+  echo "| Restore (x -c1 into an empty folder) | Wall (best-worst of 3) | DLL / floor |"
+  echo "|---|---:|---:|"
+  echo "| the DLL, owner window | ${x_best}-${x_most} s | $(ratio "$x_best" "$f_best") |"
+  echo "| floor: temporary name, data, times and attributes through the handle, one move | ${f_best}-${f_most} s | |"
+  echo "| lzh x, natively | ${lzh_x} s | |"
+  echo
+  echo "The DLL's extraction is $same."
+  echo
+  echo "| kelvane.exe's private memory | KiB | of after start |"
+  echo "|---|---:|---:|"
+  echo "| after start | $start | 1.00 |"
+  echo "| after one backup of the tree | $one | $(ratio "$one" "$start") |"
+  echo "| after five | $five | $(ratio "$five" "$start") |"
+  echo "| peak working set during them | $(memory "peak working set") | |"
+}
+program_table

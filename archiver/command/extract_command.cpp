@@ -143,6 +143,24 @@ struct Extraction {
   std::deque<Outcome> outcomes;          // not reported yet, in archive order
   std::unordered_set<std::string> tidy;  // folders cleared of earlier runs' temporary files
   bool cancelled = false;                // the user stopped the run
+  // Folders this run made (path keys), and what it put into them: nothing else can be there, so
+  // a restore into an empty folder need not look whether each of its files exists.
+  std::unordered_set<std::string> fresh, taken;
+
+  void MadeFolder(const std::string& folder) {
+    std::string key = NativePathKey(fs, folder);
+    if (fresh.count(NativePathKey(fs, FolderOf(fs, folder))) != 0)
+      taken.insert(key);
+    fresh.insert(key);
+    tidy.insert(folder);  // no leftovers of earlier runs in it
+  }
+  // True when target cannot exist yet: its folder is new and nothing of this name went into it.
+  // Marks it as taken.
+  bool KnownAbsent(const std::string& target) {
+    if (fresh.count(NativePathKey(fs, FolderOf(fs, target))) == 0)
+      return false;
+    return taken.insert(NativePathKey(fs, target)).second;
+  }
 
   Outcome& Add() {
     if (outcomes.size() >= kOutcomesHeld)
@@ -205,9 +223,34 @@ class CancelSink : public ByteSink {
   const CommandProgress* progress_;
 };
 
+// Writes out what the stream still holds, so that the file's times can be set before it closes;
+// a failed flush is a failed write.
+Result FlushTarget(FILE* out, TargetSink& file, Result code) {
+  errno = 0;
+  if (code == kOk && std::fflush(out) != 0) {
+    code = kErrorWrite;
+    file.disk_full = errno == ENOSPC;
+  }
+  return code;
+}
+
+// Closes an extracted file; the result of its writing (a failed close is a failed write, and a
+// full disk says so).
+Result CloseTarget(FILE* out, TargetSink& file, Result code) {
+  errno = 0;
+  if (std::fclose(out) != 0 && code == kOk) {
+    code = kErrorWrite;
+    file.disk_full = errno == ENOSPC;
+  }
+  return code == kErrorWrite && file.disk_full ? kErrorDiskFullExtract : code;
+}
+
 // Writes a file under a new temporary name beside it and moves it into place once decode (which
 // checks the CRC) has succeeded. Runs on the reading thread or on a worker. A member of a Mac
 // archiver (OS id 'm') that holds a MacBinary file leaves its data fork alone.
+//
+// Per file the system sees: the temporary file created, its data written, its times and
+// attributes set through the still open file, the file closed, and one move to its name.
 template <typename Decode>
 void PlaceFile(FileSystem& fs, const std::string& target, const MemberHeader& m, Outcome& o,
                Decode decode) {
@@ -218,21 +261,17 @@ void PlaceFile(FileSystem& fs, const std::string& target, const MemberHeader& m,
   TargetSink file(out);
   MacBinarySink unwrapped(file, m.original_size);
   ByteSink& sink = m.os_id == 'm' ? static_cast<ByteSink&>(unwrapped) : file;
-  Result code = decode(sink);
-  errno = 0;
-  if (std::fclose(out) != 0 && code == kOk) {
-    code = kErrorWrite;
-    file.disk_full = errno == ENOSPC;
-  }
-  if (code == kErrorWrite && file.disk_full)
-    code = kErrorDiskFullExtract;
+  Result code = FlushTarget(out, file, decode(sink));
+  bool info_set = code == kOk && fs.SetOpenFileInfo(out, InfoOf(m));
+  code = CloseTarget(out, file, code);
   if (code == kOk && !fs.Move(temp, target))
     code = kErrorWrite;
   if (code != kOk) {
     fs.Remove(temp);
     return Fail(o, target, code);
   }
-  fs.SetInfo(target, InfoOf(m));
+  if (!info_set)
+    fs.SetInfo(target, InfoOf(m));
   o.extracted = true;
 }
 
@@ -240,7 +279,7 @@ void ExtractFile(Extraction& x, ArchiveReader& reader, const MemberHeader& m,
                  const std::string& target, Outcome& o) {
   FileSystem& fs = x.fs;
   FileInfo existing;
-  if (fs.Stat(target, existing)) {
+  if (!x.KnownAbsent(target) && fs.Stat(target, existing)) {
     if (existing.is_directory)
       return Fail(o, target, kErrorOpenForExtract);
     if (!x.cmd.overwrite_always && m.mtime <= existing.mtime + TimeTolerance(m)) {
@@ -322,8 +361,11 @@ bool MakeParents(Extraction& x, const std::vector<std::string>& parts) {
     folder = JoinPath(fs, folder, parts[i]);
     if (x.made.count(folder) != 0)
       continue;
-    if (!IsFolder(fs, folder) && !fs.MakeFolder(folder) && !IsFolder(fs, folder))
-      return false;
+    if (!IsFolder(fs, folder)) {
+      if (!fs.MakeFolder(folder) && !IsFolder(fs, folder))
+        return false;
+      x.MadeFolder(folder);
+    }
     x.made.insert(folder);
   }
   return true;
@@ -408,8 +450,11 @@ void ExtractMember(Extraction& x, ArchiveReader& reader, const MemberHeader& m) 
   if (x.tidy.insert(folder).second)
     RemoveStaleTempFiles(fs, folder);
   if (m.is_directory) {
-    if (!IsFolder(fs, target) && !fs.MakeFolder(target))
-      return Fail(o, target, kErrorMakeFolder);
+    if (!IsFolder(fs, target)) {
+      if (!fs.MakeFolder(target))
+        return Fail(o, target, kErrorMakeFolder);
+      x.MadeFolder(target);
+    }
     x.made.insert(target);
     x.folders.emplace_back(target, InfoOf(m));
     return;
@@ -455,7 +500,8 @@ Result RunExtractCommand(const ParsedCommand& cmd, FileSystem& fs, const Command
   if (file == nullptr)
     return ArchiveOpenFailure(fs, cmd.archive, output);
   DecodePool pool(options.threads);
-  Extraction x{cmd, fs, output, pool, options.progress, kOk, 0, 0, {}, {}, {}, {}, {}};
+  Extraction x{cmd, fs,    output, pool, options.progress, kOk, 0, 0, {}, {}, {}, {},
+               {},  false, {},     {}};
   if (!MakeFolderTree(fs, cmd.base)) {
     std::fclose(file);
     Fail(x.Add(), cmd.base, kErrorMakeFolder);

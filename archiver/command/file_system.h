@@ -79,6 +79,14 @@ class FileSystem {
   virtual bool MakeFolder(const std::string& path) = 0;
   // Sets the times (and, where the platform has them, the attributes) of an extracted file.
   virtual bool SetInfo(const std::string& path, const FileInfo& info) = 0;
+  // The same through a file that is still open (written and flushed, not yet closed), which
+  // spares opening it again by name. False when not everything could be set this way (a
+  // read-only file stays writable until it has its name): SetInfo on its final name does the rest.
+  virtual bool SetOpenFileInfo(FILE* file, const FileInfo& info) {
+    (void)file;
+    (void)info;
+    return false;
+  }
   // True when another program holds the file open so that it can be neither opened nor replaced
   // here (Windows sharing). Asked only after such a call failed, to say why; false where the
   // system has no such thing.

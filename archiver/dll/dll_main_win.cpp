@@ -9,6 +9,7 @@
 
 #include "archiver/command/command.h"
 #include "archiver/command/messages.h"
+#include "archiver/dll/command_heap_win.h"
 #include "archiver/dll/file_system_win.h"
 #include "archiver/dll/progress_win.h"
 #include "archiver/dll/unlha32_api_win.h"
@@ -195,10 +196,14 @@ int Command(HWND owner, LPCSTR command_line, LPSTR output, DWORD output_size) no
     return lzh::kErrorBusy;
   }
   lzh::Result result = lzh::kErrorMemory;
-  try {
-    result = Execute(owner, command_line, output, output_size);
-  } catch (...) {
-    result = lzh::kErrorMemory;
+  {
+    // Whatever the command allocated goes back to the system here, as a whole.
+    CommandHeap heap;
+    try {
+      result = Execute(owner, command_line, output, output_size);
+    } catch (...) {
+      result = lzh::kErrorMemory;
+    }
   }
   g_busy.store(false);
   return result;  // an int from here on, as callers bind the export

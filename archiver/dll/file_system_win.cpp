@@ -30,13 +30,6 @@ uint64_t FromFiletime(const FILETIME& ft) {
   return (static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime;
 }
 
-FILETIME ToFiletime(uint64_t value) {
-  FILETIME ft;
-  ft.dwLowDateTime = static_cast<DWORD>(value);
-  ft.dwHighDateTime = static_cast<DWORD>(value >> 32);
-  return ft;
-}
-
 lzh::FileInfo MakeInfo(DWORD attributes, DWORD size_high, DWORD size_low, const FILETIME& created,
                        const FILETIME& accessed, const FILETIME& written) {
   lzh::FileInfo info;
@@ -48,6 +41,25 @@ lzh::FileInfo MakeInfo(DWORD attributes, DWORD size_high, DWORD size_low, const 
   info.mtime = lzh::UnixFromFiletime(info.write_filetime);
   info.attributes = static_cast<uint16_t>(attributes & kDosAttributes);
   return info;
+}
+
+// The attributes an extracted file or folder is given: the archive's DOS bits, or "normal".
+DWORD AttributesOf(const lzh::FileInfo& info) {
+  DWORD attributes = info.attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
+                                        FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
+  return attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
+// Sets the times and the attributes through an open handle (with FILE_WRITE_ATTRIBUTES), in one
+// call; a time of 0 is left as it is.
+bool SetBasicInfo(HANDLE file, const lzh::FileInfo& info, DWORD attributes) {
+  FILE_BASIC_INFO basic = {};
+  basic.CreationTime.QuadPart = static_cast<LONGLONG>(info.creation_filetime);
+  basic.LastAccessTime.QuadPart = static_cast<LONGLONG>(info.access_filetime);
+  basic.LastWriteTime.QuadPart = static_cast<LONGLONG>(
+      info.write_filetime != 0 ? info.write_filetime : lzh::FiletimeFromUnix(info.mtime));
+  basic.FileAttributes = attributes;
+  return SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic) != 0;
 }
 
 // Junctions and folder symbolic links are not followed: they can loop, and what they lead to is
@@ -399,28 +411,25 @@ class WindowsFileSystemImpl : public lzh::FileSystem {
   }
 
   bool SetInfo(const std::string& path, const lzh::FileInfo& info) override {
-    std::wstring wide = WindowsPath(path);
     // FILE_FLAG_BACKUP_SEMANTICS lets the same call open a folder.
-    HANDLE file = CreateFileW(wide.c_str(), FILE_WRITE_ATTRIBUTES,
+    HANDLE file = CreateFileW(WindowsPath(path).c_str(), FILE_WRITE_ATTRIBUTES,
                               FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                               OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
       return false;
     }
-    uint64_t write_time =
-        info.write_filetime != 0 ? info.write_filetime : lzh::FiletimeFromUnix(info.mtime);
-    FILETIME written = ToFiletime(write_time);
-    FILETIME created = ToFiletime(info.creation_filetime);
-    FILETIME accessed = ToFiletime(info.access_filetime);
-    bool ok = SetFileTime(file, info.creation_filetime != 0 ? &created : nullptr,
-                          info.access_filetime != 0 ? &accessed : nullptr, &written) != 0;
+    bool ok = SetBasicInfo(file, info, AttributesOf(info));
     CloseHandle(file);
-    DWORD attributes = info.attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN |
-                                          FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE);
-    if (attributes == 0) {
-      attributes = FILE_ATTRIBUTE_NORMAL;
+    return ok;
+  }
+
+  bool SetOpenFileInfo(FILE* stream, const lzh::FileInfo& info) override {
+    HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD attributes = AttributesOf(info);
+    if (file == INVALID_HANDLE_VALUE || (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
+      return false;
     }
-    return SetFileAttributesW(wide.c_str(), attributes) != 0 && ok;
+    return SetBasicInfo(file, info, attributes);
   }
 
   // Another program's handle without FILE_SHARE_DELETE (or without read sharing) keeps this open

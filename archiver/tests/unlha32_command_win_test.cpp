@@ -154,6 +154,58 @@ TEST_F(ArchiverCommandTest, ExtractOverwritesAlwaysWithC1AndOnlyOlderFilesWithD1
   EXPECT_EQ(ReadBytes(backup_ + L"\\能力.txt"), "stored B\r\n");
 }
 
+// The times and attributes set on a restored file, whether its folder is new or was there.
+TEST_F(ArchiverCommandTest, ExtractGivesEachFileItsStoredTimesAndAttributes) {
+  struct Case {
+    const wchar_t* name;
+    DWORD attributes;
+  };
+  const Case cases[] = {
+      {L"表示.txt", FILE_ATTRIBUTE_ARCHIVE},
+      {L"ソース\\隠し.txt", FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE},
+      {L"ソース\\読取専用.txt", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE},
+      {L"ソース\\能力\\報告.txt", FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ARCHIVE},
+  };
+  auto write_time = [](const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data = {};
+    GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data);
+    return (static_cast<uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) |
+           data.ftLastWriteTime.dwLowDateTime;
+  };
+  for (const Case& c : cases) {
+    std::wstring path = backup_ + L"\\" + c.name;
+    ASSERT_TRUE(WriteBytes(path, SampleText(5000, 4)));
+    SetAge(path, -86400);
+    ASSERT_TRUE(SetFileAttributesW(path.c_str(), c.attributes));
+  }
+  ASSERT_EQ(Backup("a", "*.*"), 0);
+  std::wstring fresh = restore_ + L"\\new";
+  ASSERT_EQ(Restore("-c1", fresh), 0);  // every folder made by the restore
+  // Over older files of other content, in folders that are there.
+  CreateDirectoryW((restore_ + L"\\ソース").c_str(), nullptr);
+  CreateDirectoryW((restore_ + L"\\ソース\\能力").c_str(), nullptr);
+  for (const Case& c : cases) {
+    std::wstring path = restore_ + L"\\" + c.name;
+    ASSERT_TRUE(WriteBytes(path, "older"));
+    SetAge(path, -3 * 86400);
+  }
+  ASSERT_EQ(Restore("-c1", restore_), 0);
+  for (const std::wstring& target : {fresh, restore_}) {
+    for (const Case& c : cases) {
+      std::wstring from = backup_ + L"\\" + c.name, to = target + L"\\" + c.name;
+      EXPECT_EQ(ReadBytes(to), ReadBytes(from)) << Cp932(to);
+      EXPECT_EQ(GetFileAttributesW(to.c_str()) & ~FILE_ATTRIBUTE_NOT_CONTENT_INDEXED, c.attributes)
+          << Cp932(to);
+      // Stored with a resolution of 100 ns: the same time comes back.
+      EXPECT_EQ(write_time(to), write_time(from)) << Cp932(to);
+    }
+  }
+  for (const std::wstring& target : {backup_, fresh, restore_}) {
+    for (const Case& c : cases)
+      SetFileAttributesW((target + L"\\" + c.name).c_str(), FILE_ATTRIBUTE_NORMAL);
+  }
+}
+
 TEST_F(ArchiverCommandTest, NamesOutsideCodePage932KeepTheirOwnNames) {
   // Escaped: the assertion macros also print their argument as code page 932 text.
   ASSERT_TRUE(WriteBytes(backup_ + L"\\\x1E9E-gro\x00DF.txt", "sharp s\r\n"));

@@ -150,6 +150,38 @@ TEST_F(FilesTest, ListingSkipsNamesWithoutACp932Form) {
   platform::CloseListing(listing);
 }
 
+// Whatever another program holds the file with, the cheap open and fopen(path, "r") agree.
+TEST_F(FilesTest, CanOpenForReadingMeetsEveryLockAsFopenDoes) {
+  struct Holder {
+    DWORD access, share;
+    bool opens;
+  };
+  const Holder holders[] = {
+      {GENERIC_READ, 0, false},
+      {GENERIC_WRITE, 0, false},
+      {GENERIC_WRITE, FILE_SHARE_WRITE, false},
+      {GENERIC_WRITE, FILE_SHARE_READ, true},
+      {GENERIC_READ, FILE_SHARE_READ, true},
+      {GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, true},
+      {DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE, false},
+  };
+  ASSERT_TRUE(WriteText(file_, "x"));
+  std::wstring wide = WideFile();
+  for (const Holder& h : holders) {
+    SCOPED_TRACE(testing::Message() << std::hex << h.access << " " << h.share);
+    HANDLE held = CreateFileW(wide.c_str(), h.access, h.share, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+    FILE* f = platform::OpenFile(file_.c_str(), "r");
+    EXPECT_EQ(f != nullptr, h.opens);
+    if (f != nullptr)
+      std::fclose(f);
+    EXPECT_EQ(platform::CanOpenForReading(file_.c_str()), h.opens);
+    CloseHandle(held);
+  }
+  EXPECT_TRUE(platform::CanOpenForReading(file_.c_str()));
+  EXPECT_FALSE(platform::CanOpenForReading((folder_ + "\\無い.txt").c_str()));
+}
+
 TEST_F(FilesTest, ReplaceFileTakesThePlaceOfTheTarget) {
   std::string fresh = folder_ + "\\表示ソフト.new";
   ASSERT_TRUE(WriteText(file_, "old"));
