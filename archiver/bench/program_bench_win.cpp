@@ -230,6 +230,7 @@ class StreamOpen final : public platform::FileSystem {
   bool ReplaceFile(const char* path, const char* data, size_t size) override {
     return real_.ReplaceFile(path, data, size);
   }
+  bool RenameFile(const char* from, const char* to) override { return real_.RenameFile(from, to); }
   bool GetCurrentFolder(char* buffer, int size) override {
     return real_.GetCurrentFolder(buffer, size);
   }
