@@ -94,9 +94,20 @@ void AppendPiece(char* text, int capacity, const char* piece) {
     AppendText(text, capacity, piece);
 }
 
-// The details under the report, line by line, each whole while the text stays within the append
-// limit; the first line that would pass it gives way to a note that the rest is left out. A line
-// longer than a piece is cut at a character.
+void ShowReport(const char* text) {
+  platform::CurrentUser().ShowMessage(nullptr, text, kResultCaption, platform::kButtonsOk);
+}
+
+}  // namespace
+
+const char* ArchiverErrorText(int32_t code) {
+  for (const ErrorText& entry : kErrorTexts) {
+    if (entry.code == code)
+      return entry.text;
+  }
+  return "不明なエラーです";
+}
+
 void AppendDetails(char* text, int capacity, const char* details) {
   constexpr const char* kLeftOutNote = "（これ以降のメッセージは省略しました）\n";
   if (details == nullptr || details[0] == 0)
@@ -121,20 +132,6 @@ void AppendDetails(char* text, int capacity, const char* details) {
     }
     AppendText(text, capacity, line);
   }
-}
-
-void ShowReport(const char* text) {
-  platform::CurrentUser().ShowMessage(nullptr, text, kResultCaption, platform::kButtonsOk);
-}
-
-}  // namespace
-
-const char* ArchiverErrorText(int32_t code) {
-  for (const ErrorText& entry : kErrorTexts) {
-    if (entry.code == code)
-      return entry.text;
-  }
-  return "不明なエラーです";
 }
 
 bool ComposeJobPath(int slot, const char* extension, char* path, int capacity) {
