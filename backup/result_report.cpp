@@ -186,6 +186,8 @@ namespace {
 struct UnstoredReport {
   bool held = false;
   char text[kReportCapacity + TEXT_CAPACITY + 64];
+  char title[TEXT_CAPACITY];  // the job it is the result of
+  char store[TEXT_CAPACITY];
 };
 UnstoredReport unstored_reports[SLOT_COUNT];
 
@@ -212,6 +214,8 @@ bool WriteResult(int32_t code, int slot, int32_t quiet, const char* details) {
     ResultStored = platform::CurrentFileSystem().ReplaceFile(path, stored.data(), stored.size());
   }
   unstored.held = !ResultStored;
+  CopyText(unstored.title, JobTable[slot].Title);
+  CopyText(unstored.store, JobTable[slot].Store);
   if (!ResultStored) {
     // The note goes below whatever the report holds: the buffer has room for it past the report.
     size_t length = std::strlen(text);
@@ -235,9 +239,18 @@ void ClearUnstoredResults() {
     unstored.held = false;
 }
 
+void ForgetUnstoredResult(int slot) {
+  if (slot >= 0 && slot < SLOT_COUNT)
+    unstored_reports[slot].held = false;
+}
+
 void ShowResult(int slot) {
   if (slot < 0 || slot >= SLOT_COUNT)
     return;
+  const UnstoredReport& kept = unstored_reports[slot];
+  if (kept.held && (std::strcmp(kept.title, JobTable[slot].Title) != 0 ||
+                    std::strcmp(kept.store, JobTable[slot].Store) != 0))
+    ForgetUnstoredResult(slot);
   if (unstored_reports[slot].held) {
     ShowReport(unstored_reports[slot].text);
     return;

@@ -57,6 +57,11 @@ bool WriteResult(int32_t code, int slot, int32_t quiet, const char* details = nu
 // Forgets every report kept in memory (a new job table, a test's fresh start).
 void ClearUnstoredResults();
 
+// Forgets the report kept in memory for slot: its Title or Store was changed, or the slot was
+// cleared, and a result of another job must never be shown for it. A report kept for a Title and
+// Store that the slot no longer holds (a dropped folder or job record) is forgotten by ShowResult.
+void ForgetUnstoredResult(int slot);
+
 // Shows the latest report of slot: the one kept in memory when it could not be stored, else the
 // stored file, or "まだ実行していません" when there is neither.
 void ShowResult(int slot);

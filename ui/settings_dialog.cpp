@@ -286,8 +286,12 @@ bool EditCommand(WindowHandle dialog, int id) {
       continue;
     std::string text;
     bool all_mapped = Controls().GetText(dialog, id, text);
+    std::string before = edit.field(Shown());
     refusals[row] = TakeText(edit, text, all_mapped, edit.field(Shown()));
     NoteRefusals();
+    // A result kept in memory belongs to the job's files; another Title or Store is another job.
+    if ((id == IDC_TITLE || id == IDC_STORE) && before != edit.field(Shown()))
+      ForgetUnstoredResult(CurrentSlot);
     if (edit.resets_done)
       Shown().Done = 0;
     return true;
@@ -365,6 +369,7 @@ void ListCommand(WindowHandle dialog) {
 
 void ClearCommand(WindowHandle dialog) {
   ui::DialogControls& controls = Controls();
+  ForgetUnstoredResult(CurrentSlot);
   // Each text comes back through its field's command, which also sets Done to 0.
   Shown().Backup[0] = 0;
   controls.SetText(dialog, IDC_BACKUP, "");
