@@ -441,16 +441,6 @@ constexpr const char* kWriteFailedKept =
     "変更は消えずに残っています。次にこの画面を閉じるときにもう一度書き込みます。";
 constexpr const char* kWriteFailedEnd = "このまま終了すると変更は失われます。終了しますか？";
 
-// The file, the likely causes, and what becomes of the edits.
-int TellWriteFailed(WindowHandle dialog, const char* outcome, uint32_t buttons) {
-  char text[TEXT_CAPACITY * 2];
-  std::snprintf(text, sizeof text,
-                "設定ファイル%sに書き込めませんでした（読み取り専用、ディスクがいっぱい、"
-                "または他のプログラムが開いています）。\n%s",
-                SettingsPath, outcome);
-  return Tell(dialog, text, buttons | platform::kIconWarning);
-}
-
 void OkCommand(WindowHandle dialog) {
   if (ValidateSlot(dialog) == 0)
     return;
@@ -458,7 +448,7 @@ void OkCommand(WindowHandle dialog) {
   DialogOpen = 0;
   // The schedule goes on with the edits in memory; the next close of the dialog tries again.
   if (!WriteSettings())
-    TellWriteFailed(dialog, kWriteFailedKept, platform::kButtonsOk);
+    TellSettingsWriteFailed(dialog, kWriteFailedKept, platform::kButtonsOk);
   Controls().AcceptDrops(dialog, false);
   Help(dialog, ui::HelpCommand::kQuit);
   Controls().EndDialog(dialog, kIdOk);
@@ -470,8 +460,8 @@ void CancelCommand(WindowHandle dialog) {
   // dialog open, and so does a failed write unless the user chooses to end all the same.
   if (CheckShownTexts(dialog) == 0)
     return;
-  if (!WriteSettings() &&
-      TellWriteFailed(dialog, kWriteFailedEnd, platform::kButtonsYesNo) != platform::kAnswerYes)
+  if (!WriteSettings() && TellSettingsWriteFailed(dialog, kWriteFailedEnd,
+                                                  platform::kButtonsYesNo) != platform::kAnswerYes)
     return;
   Controls().AcceptDrops(dialog, false);
   Help(dialog, ui::HelpCommand::kQuit);
