@@ -14,9 +14,21 @@ namespace {
 constexpr const char* kBackupQuestion = "バックアップしますか？";
 constexpr const char* kHoldReason = "Kelvaneが終了時のバックアップを実行します";
 constexpr const char* kTimerError = "timer case ERROR(2)";
+// Why the session end is refused while the dialog's edits cannot be written, for the list of
+// programs that hold it, and what the user reads about them.
+constexpr const char* kUnsavedReason =
+    "Kelvaneの設定を保存できないため、変更が失われないように終了を止めています";
+constexpr const char* kUnsavedOutcome =
+    "変更は消えずに残っています。変更が失われないように、Windowsの終了（シャットダウンまたは"
+    "ログオフ）を止めました。\n書き込めるようにしてから、もう一度終了してください。";
+constexpr const char* kUnsavedPassOutcome =
+    "変更は消えずに残っています。変更が失われないように、終了時のバックアップの後のWindowsの"
+    "終了を取りやめました。\n書き込めるようにしてから、もう一度終了してください。";
 
 // The pass has run; the session may end from now on.
 bool pass_finished = false;
+// The session end was refused because the settings could not be written.
+bool held_for_settings = false;
 
 int MarkedSlotSum() {
   int sum = 0;
@@ -42,13 +54,35 @@ void RunMarkedSlot(int slot) {
   RunQuietBackup(slot);
 }
 
+// The edits of the open dialog would end with the session: it is refused, for a log-off and a
+// shutdown alike, and the user told why. The next query writes again.
+int32_t RefuseForUnsavedEdits() {
+  held_for_settings = true;
+  CurrentDesktop().HoldShutdown(kUnsavedReason);
+  TellSettingsWriteFailed(MainWindow, kUnsavedOutcome, platform::kButtonsOk);
+  return 0;
+}
+
+// Puts back what holds the session once the edits are written: the pass's own reason while the
+// marked jobs still wait for it, else nothing.
+void EndSettingsHold() {
+  if (!held_for_settings)
+    return;
+  held_for_settings = false;
+  if (EndSessionPending == 1 && !pass_finished)
+    CurrentDesktop().HoldShutdown(kHoldReason);
+  else
+    CurrentDesktop().ReleaseShutdown();
+}
+
 }  // namespace
 
 int32_t QueryEndSession(uint64_t end_flags) {
   // With the dialog open, its edits go to the settings file before anything else: a session
   // that ends now, as a log-off or a shutdown, would take them with it.
-  if (DialogOpen == 1)
-    WriteSettings();
+  if (DialogOpen == 1 && !WriteSettings())
+    return RefuseForUnsavedEdits();
+  EndSettingsHold();
   if (end_flags != 0)
     return 1;  // a log-off: never asked, never delayed
   // Asked once. Until the pass has run the session stays held without a second question; after
@@ -75,14 +109,19 @@ void SessionEndPass() {
   // that would end the loop under this one.
   desktop.KillTimer(kSessionEndTimer);
   // Edits made since the question are written too, before any WinEnd is cleared in memory.
-  if (DialogOpen == 1)
-    WriteSettings();
+  bool written = DialogOpen != 1 || WriteSettings();
   for (int slot = 0; slot < SLOT_COUNT; ++slot) {
     if (JobTable[slot].WinEnd == 1 && IsSlotComplete(slot) && !ShowsRefusedText(slot))
       RunMarkedSlot(slot);
   }
   pass_finished = true;
   desktop.ReleaseShutdown();
+  // The dialog's edits could not be written: ending now would lose them, so the program stays, with
+  // the dialog open, and the user ends the session again once the file can be written.
+  if (!written) {
+    TellSettingsWriteFailed(MainWindow, kUnsavedPassOutcome, platform::kButtonsOk);
+    return;
+  }
   if (ArchiverBusy() == 0) {
     desktop.KillTimer(kScheduleTimer);
     desktop.EndSession(kEndShutdown);
@@ -92,4 +131,5 @@ void SessionEndPass() {
 
 void ResetSessionEnd() {
   pass_finished = false;
+  held_for_settings = false;
 }

@@ -6,7 +6,9 @@
 
 // The answer to WM_QUERYENDSESSION with its end flags (its second parameter): 1 lets the session
 // end, 0 holds it back to run the marked jobs first. With the settings dialog open, its edits
-// are written to the settings file first, whatever the answer.
+// are written to the settings file first; when that write fails the answer is 0 whatever the
+// flags, the user is told that the end was stopped so the edits are kept, and the next query
+// writes again.
 int32_t QueryEndSession(uint64_t end_flags);
 
 // Runs every complete slot whose WinEnd is 1, then asks Windows to shut down and ends the

@@ -27,6 +27,10 @@ Archiver& CurrentArchiver();
 // Installs archiver (null puts the unbound stand-in back) and returns the one it replaces.
 Archiver* UseArchiver(Archiver* archiver);
 
+// The output buffer the program gives each command: room for the archiver's messages of one call,
+// a line for each file left out and each failure, each naming its file.
+constexpr uint32_t kArchiverOutputSize = 4096;
+
 // The two entry points under the names the program uses. ArchiverCommand on an unbound archiver
 // sends nothing and returns kArchiverNotBound; ArchiverBusy then reads as 0.
 constexpr int32_t kArchiverNotBound = -1;

@@ -8,6 +8,7 @@
 #include "backup/archiver_binding.h"
 #include "backup/command_lines.h"
 #include "backup/locked_scan.h"
+#include "jobs/job_files.h"
 #include "jobs/settings_file.h"
 #include "jobs/text_fields.h"
 #include "platform/file_system.h"
@@ -16,10 +17,7 @@
 
 namespace {
 
-constexpr int kWorkCapacity = 256;  // the rest of WildName still to be split
-// The archiver's messages of one call: a line for each file left out and for each failure, each
-// naming its file; the report takes as many of them as it has room for.
-constexpr uint32_t kArchiverOutputSize = 4096;
+constexpr int kWorkCapacity = 256;     // the rest of WildName still to be split
 constexpr int kDamagedNameLimit = 99;  // Title（破損99）.lzh is the last name tried
 
 void AcceptPattern(const char* pattern, const char* backup, PatternList& list) {
@@ -190,7 +188,9 @@ std::string Printable(const char* value) {
 int32_t CheckJobPaths(int slot, const JobSlot& job, char (&archive)[TEXT_CAPACITY],
                       std::string& details) {
   char line[2 * TEXT_CAPACITY + 160];
-  if (!IsValidFileName(job.Title)) {
+  // The dialog's rules; an empty Title, which the dialog lets stand in an unfinished slot, names
+  // no file either.
+  if (job.Title[0] == 0 || FindFileNameFault(job.Title) != FileNameFault::kNone) {
     std::snprintf(line, sizeof line,
                   "タイトル「%s」はファイル名にできません（\\ / : * ? \" < > | や制御文字、末尾の"
                   "ピリオドや空白、CON・NUL などの予約名は使えません）",
@@ -198,14 +198,15 @@ int32_t CheckJobPaths(int slot, const JobSlot& job, char (&archive)[TEXT_CAPACIT
     AppendDetail(details, line);
     return kResultBadCommand;
   }
-  if (!IsValidFolderPath(job.Store)) {
+  if (!IsFolderPathNameable(job.Store)) {
     std::snprintf(line, sizeof line,
                   "保存先「%s」はフォルダ名にできません（* ? \" < > | や制御文字は使えません）",
                   Printable(job.Store).c_str());
     AppendDetail(details, line);
     return kResultBadCommand;
   }
-  if (!ComposeJobPath(slot, ".lzh", archive, sizeof archive)) {
+  if (!JobFilePathsFit(job.Store, job.Title) ||
+      !ComposeJobPath(slot, ".lzh", archive, sizeof archive)) {
     std::snprintf(line, sizeof line, "保存するファイル %s\\%s.lzh が259バイトを超えます", job.Store,
                   job.Title);
     AppendDetail(details, line);

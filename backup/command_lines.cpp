@@ -2,11 +2,8 @@
 
 #include <cstdio>
 #include <cstring>
-#include <string>
-#include <string_view>
 
 #include "backup/locked_scan.h"
-#include "platform/shift_jis.h"
 
 namespace {
 
@@ -66,54 +63,4 @@ bool IsCommandSafe(const char* text, bool wildcards) {
       return false;
   }
   return true;
-}
-
-namespace {
-
-// True when text has a single-byte character (never a trail byte) among forbidden, or a control
-// byte; a colon is let through at offset colon_at only.
-bool HasForbiddenCharacter(std::string_view text, const char* forbidden, size_t colon_at) {
-  for (size_t at = 0; at < text.size(); at += platform::ShiftJisCharLength(text, at)) {
-    if (platform::ShiftJisCharLength(text, at) == 2)
-      continue;
-    unsigned char c = static_cast<unsigned char>(text[at]);
-    if (c < 0x20 || c == 0x7F || (c == ':' && at != colon_at) ||
-        (c != ':' && std::strchr(forbidden, c) != nullptr))
-      return true;
-  }
-  return false;
-}
-
-bool IsDeviceName(std::string_view name) {
-  std::string stem(name.substr(0, name.find('.')));
-  for (char& c : stem) {
-    if (c >= 'a' && c <= 'z')
-      c = static_cast<char>(c - 'a' + 'A');
-  }
-  for (const char* device : {"CON", "PRN", "AUX", "NUL"}) {
-    if (stem == device)
-      return true;
-  }
-  bool numbered =
-      stem.size() == 4 && (stem.compare(0, 3, "COM") == 0 || stem.compare(0, 3, "LPT") == 0);
-  return numbered && stem[3] >= '1' && stem[3] <= '9';
-}
-
-}  // namespace
-
-bool IsValidFileName(const char* name) {
-  std::string_view text(name);
-  if (text.empty() || HasForbiddenCharacter(text, "\\/:*?\"<>|", std::string_view::npos))
-    return false;
-  // The last character is a dot or a space only when its last byte is one and stands alone.
-  size_t last = 0;
-  for (size_t at = 0; at < text.size(); at += platform::ShiftJisCharLength(text, at))
-    last = at;
-  if (platform::ShiftJisCharLength(text, last) == 1 && (text[last] == '.' || text[last] == ' '))
-    return false;
-  return !IsDeviceName(text);
-}
-
-bool IsValidFolderPath(const char* path) {
-  return !HasForbiddenCharacter(path, "*?\"<>|", 1);
 }

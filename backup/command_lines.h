@@ -31,13 +31,3 @@ bool FormatRestoreLine(int32_t update, const char* store, const char* title, con
 // and with wildcards false no "*" or "?" either. Byte by byte is safe for Shift_JIS: trail bytes
 // are 0x40 and above.
 bool IsCommandSafe(const char* text, bool wildcards);
-
-// A Title that can stand as a Windows file name before ".lzh": not empty, no \ / : * ? " < > | and
-// no control character (by characters: a trail byte that looks like one is part of a character),
-// no trailing dot or space, and not a reserved device name (CON, PRN, AUX, NUL, COM1 to COM9,
-// LPT1 to LPT9, alone or before a dot), in any letter case.
-bool IsValidFileName(const char* name);
-
-// A Store that can name a folder: no * ? " < > | and no control character, and a colon only as a
-// drive's ("D:\backup").
-bool IsValidFolderPath(const char* path);

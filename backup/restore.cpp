@@ -17,16 +17,18 @@
 namespace {
 
 constexpr const char* kMessageCaption = "Kelvane Message";
-constexpr uint32_t kArchiverOutputSize = 64;
 
 void Tell(WindowHandle owner, const char* text) {
   platform::CurrentUser().ShowMessage(owner, text, kMessageCaption,
                                       platform::kButtonsOk | platform::kIconWarning);
 }
 
-void TellRestoreFailed(WindowHandle owner, int32_t code) {
-  char text[TEXT_CAPACITY] = "リストアに失敗しました\n";
+// The code's text, and under it the archiver's own lines (which name the file and the cause), as
+// many as a backup report takes.
+void TellRestoreFailed(WindowHandle owner, int32_t code, const char* archiver_lines = nullptr) {
+  char text[kReportCapacity] = "リストアに失敗しました\n";
   AppendText(text, ArchiverErrorText(code));
+  AppendDetails(text, kReportCapacity, archiver_lines);
   Tell(owner, text);
 }
 
@@ -92,10 +94,13 @@ void RunRestore(WindowHandle owner, int slot) {
     TellRestoreFailed(owner, kResultBadCommand);
     return;
   }
+  // On the stack, as a backup run's: a run started inside the archiver's call has its own.
   char output[kArchiverOutputSize];
+  output[0] = 0;
   int32_t result = ArchiverCommand(owner, line, output, kArchiverOutputSize);
+  output[kArchiverOutputSize - 1] = 0;
   if (result != 0)
-    TellRestoreFailed(owner, result);
+    TellRestoreFailed(owner, result, output);
 }
 
 int32_t EnsureStoreFolder(WindowHandle owner, int slot) {

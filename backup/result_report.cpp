@@ -94,9 +94,20 @@ void AppendPiece(char* text, int capacity, const char* piece) {
     AppendText(text, capacity, piece);
 }
 
-// The details under the report, line by line, each whole while the text stays within the append
-// limit; the first line that would pass it gives way to a note that the rest is left out. A line
-// longer than a piece is cut at a character.
+void ShowReport(const char* text) {
+  platform::CurrentUser().ShowMessage(nullptr, text, kResultCaption, platform::kButtonsOk);
+}
+
+}  // namespace
+
+const char* ArchiverErrorText(int32_t code) {
+  for (const ErrorText& entry : kErrorTexts) {
+    if (entry.code == code)
+      return entry.text;
+  }
+  return "不明なエラーです";
+}
+
 void AppendDetails(char* text, int capacity, const char* details) {
   constexpr const char* kLeftOutNote = "（これ以降のメッセージは省略しました）\n";
   if (details == nullptr || details[0] == 0)
@@ -121,20 +132,6 @@ void AppendDetails(char* text, int capacity, const char* details) {
     }
     AppendText(text, capacity, line);
   }
-}
-
-void ShowReport(const char* text) {
-  platform::CurrentUser().ShowMessage(nullptr, text, kResultCaption, platform::kButtonsOk);
-}
-
-}  // namespace
-
-const char* ArchiverErrorText(int32_t code) {
-  for (const ErrorText& entry : kErrorTexts) {
-    if (entry.code == code)
-      return entry.text;
-  }
-  return "不明なエラーです";
 }
 
 bool ComposeJobPath(int slot, const char* extension, char* path, int capacity) {
@@ -189,6 +186,8 @@ namespace {
 struct UnstoredReport {
   bool held = false;
   char text[kReportCapacity + TEXT_CAPACITY + 64];
+  char title[TEXT_CAPACITY];  // the job it is the result of
+  char store[TEXT_CAPACITY];
 };
 UnstoredReport unstored_reports[SLOT_COUNT];
 
@@ -215,6 +214,8 @@ bool WriteResult(int32_t code, int slot, int32_t quiet, const char* details) {
     ResultStored = platform::CurrentFileSystem().ReplaceFile(path, stored.data(), stored.size());
   }
   unstored.held = !ResultStored;
+  CopyText(unstored.title, JobTable[slot].Title);
+  CopyText(unstored.store, JobTable[slot].Store);
   if (!ResultStored) {
     // The note goes below whatever the report holds: the buffer has room for it past the report.
     size_t length = std::strlen(text);
@@ -238,9 +239,18 @@ void ClearUnstoredResults() {
     unstored.held = false;
 }
 
+void ForgetUnstoredResult(int slot) {
+  if (slot >= 0 && slot < SLOT_COUNT)
+    unstored_reports[slot].held = false;
+}
+
 void ShowResult(int slot) {
   if (slot < 0 || slot >= SLOT_COUNT)
     return;
+  const UnstoredReport& kept = unstored_reports[slot];
+  if (kept.held && (std::strcmp(kept.title, JobTable[slot].Title) != 0 ||
+                    std::strcmp(kept.store, JobTable[slot].Store) != 0))
+    ForgetUnstoredResult(slot);
   if (unstored_reports[slot].held) {
     ShowReport(unstored_reports[slot].text);
     return;

@@ -36,6 +36,12 @@ extern bool ResultStored;
 // The message for an archiver result code; "不明なエラーです" for every code without one.
 const char* ArchiverErrorText(int32_t code);
 
+// Appends details (lines that say more, such as the archiver's messages) under text, a line feed
+// first when text does not end in one: each line whole while text stays within the append limit,
+// then a line that says the rest was left out. A line longer than a piece is cut at a character.
+// capacity is at least kReportCapacity.
+void AppendDetails(char* text, int capacity, const char* details);
+
 // Composes the report of a run with code for slot at the current local time (kReportCapacity).
 // details, when given, are lines that say more (the archiver's messages, what the run did to a
 // damaged archive); they come last, each line whole, for as long as the append limit allows, and
@@ -50,6 +56,11 @@ bool WriteResult(int32_t code, int slot, int32_t quiet, const char* details = nu
 
 // Forgets every report kept in memory (a new job table, a test's fresh start).
 void ClearUnstoredResults();
+
+// Forgets the report kept in memory for slot: its Title or Store was changed, or the slot was
+// cleared, and a result of another job must never be shown for it. A report kept for a Title and
+// Store that the slot no longer holds (a dropped folder or job record) is forgotten by ShowResult.
+void ForgetUnstoredResult(int slot);
 
 // Shows the latest report of slot: the one kept in memory when it could not be stored, else the
 // stored file, or "まだ実行していません" when there is neither.

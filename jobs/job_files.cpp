@@ -71,3 +71,15 @@ int JobFilePathLength(const char* store, const char* title) {
 bool JobFilePathsFit(const char* store, const char* title) {
   return JobFilePathLength(store, title) < TEXT_CAPACITY;
 }
+
+bool IsFolderPathNameable(const char* path) {
+  std::string_view text(path);
+  for (size_t at = 0; at < text.size(); at += platform::ShiftJisCharLength(text, at)) {
+    if (platform::ShiftJisCharLength(text, at) != 1)
+      continue;
+    unsigned char c = static_cast<unsigned char>(text[at]);
+    if (c == ':' ? at != 1 : c != '\\' && c != '/' && IsForbiddenCharacter(c))
+      return false;
+  }
+  return true;
+}

@@ -22,3 +22,7 @@ int JobFilePathLength(const char* store, const char* title);
 
 // True when the job's three file paths fit in 259 bytes.
 bool JobFilePathsFit(const char* store, const char* title);
+
+// True when path (Shift_JIS) can name a folder: no * ? " < > | and no control character (by
+// characters, as for a name), and a colon only as a drive's ("D:\backup").
+bool IsFolderPathNameable(const char* path);

@@ -439,6 +439,17 @@ bool WriteSettings() {
   return WriteFileSafely(SettingsPath, SettingsText());
 }
 
+int TellSettingsWriteFailed(WindowHandle owner, const char* outcome, uint32_t buttons) {
+  // The file system tells only that the write failed, not why: the likely causes are named.
+  char text[TEXT_CAPACITY * 2];
+  std::snprintf(text, sizeof text,
+                "設定ファイル%sに書き込めませんでした（読み取り専用、ディスクがいっぱい、"
+                "または他のプログラムが開いています）。\n%s",
+                SettingsPath, outcome);
+  return platform::CurrentUser().ShowMessage(owner, text, "Kelvane Message",
+                                             buttons | platform::kIconWarning);
+}
+
 void WriteJobRecord(const char* path, int slot) {
   if (slot < 0 || slot >= SLOT_COUNT)
     return;

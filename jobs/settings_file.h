@@ -5,7 +5,10 @@
 // is never cut into another name: its line is refused and the field keeps what it held.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
+
+#include "platform/window_handle.h"
 
 // Everything goes through platform::CurrentFileSystem(): the files are read whole and written
 // whole, and it is the file system that writes beside the target and replaces it.
@@ -47,6 +50,10 @@ JobRecordLoad ReadJobRecord(const char* path, const char** refused_key);
 // could not be written (read-only, a full disk, held open by another program, or an unreadable
 // file there whose bytes could not be kept): the file is then as it was, and the table too.
 bool WriteSettings();
+
+// Tells the user, in a box owned by owner with a warning icon, that SettingsPath could not be
+// written and its likely causes, and then outcome: what becomes of the edits. Returns the answer.
+int TellSettingsWriteFailed(WindowHandle owner, const char* outcome, uint32_t buttons);
 
 // Writes one slot (0 to 8) to a job record file, with the index 0, Title or not.
 void WriteJobRecord(const char* path, int slot);

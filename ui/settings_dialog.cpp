@@ -286,8 +286,12 @@ bool EditCommand(WindowHandle dialog, int id) {
       continue;
     std::string text;
     bool all_mapped = Controls().GetText(dialog, id, text);
+    std::string before = edit.field(Shown());
     refusals[row] = TakeText(edit, text, all_mapped, edit.field(Shown()));
     NoteRefusals();
+    // A result kept in memory belongs to the job's files; another Title or Store is another job.
+    if ((id == IDC_TITLE || id == IDC_STORE) && before != edit.field(Shown()))
+      ForgetUnstoredResult(CurrentSlot);
     if (edit.resets_done)
       Shown().Done = 0;
     return true;
@@ -365,6 +369,7 @@ void ListCommand(WindowHandle dialog) {
 
 void ClearCommand(WindowHandle dialog) {
   ui::DialogControls& controls = Controls();
+  ForgetUnstoredResult(CurrentSlot);
   // Each text comes back through its field's command, which also sets Done to 0.
   Shown().Backup[0] = 0;
   controls.SetText(dialog, IDC_BACKUP, "");
@@ -436,16 +441,6 @@ constexpr const char* kWriteFailedKept =
     "変更は消えずに残っています。次にこの画面を閉じるときにもう一度書き込みます。";
 constexpr const char* kWriteFailedEnd = "このまま終了すると変更は失われます。終了しますか？";
 
-// The file, the likely causes, and what becomes of the edits.
-int TellWriteFailed(WindowHandle dialog, const char* outcome, uint32_t buttons) {
-  char text[TEXT_CAPACITY * 2];
-  std::snprintf(text, sizeof text,
-                "設定ファイル%sに書き込めませんでした（読み取り専用、ディスクがいっぱい、"
-                "または他のプログラムが開いています）。\n%s",
-                SettingsPath, outcome);
-  return Tell(dialog, text, buttons | platform::kIconWarning);
-}
-
 void OkCommand(WindowHandle dialog) {
   if (ValidateSlot(dialog) == 0)
     return;
@@ -453,7 +448,7 @@ void OkCommand(WindowHandle dialog) {
   DialogOpen = 0;
   // The schedule goes on with the edits in memory; the next close of the dialog tries again.
   if (!WriteSettings())
-    TellWriteFailed(dialog, kWriteFailedKept, platform::kButtonsOk);
+    TellSettingsWriteFailed(dialog, kWriteFailedKept, platform::kButtonsOk);
   Controls().AcceptDrops(dialog, false);
   Help(dialog, ui::HelpCommand::kQuit);
   Controls().EndDialog(dialog, kIdOk);
@@ -465,8 +460,8 @@ void CancelCommand(WindowHandle dialog) {
   // dialog open, and so does a failed write unless the user chooses to end all the same.
   if (CheckShownTexts(dialog) == 0)
     return;
-  if (!WriteSettings() &&
-      TellWriteFailed(dialog, kWriteFailedEnd, platform::kButtonsYesNo) != platform::kAnswerYes)
+  if (!WriteSettings() && TellSettingsWriteFailed(dialog, kWriteFailedEnd,
+                                                  platform::kButtonsYesNo) != platform::kAnswerYes)
     return;
   Controls().AcceptDrops(dialog, false);
   Help(dialog, ui::HelpCommand::kQuit);

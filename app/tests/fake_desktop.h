@@ -36,7 +36,10 @@ class FakeDesktop final : public Desktop {
   }
   void PostQuit(int code) override { Record("PostQuit " + std::to_string(code)); }
   void EndSession(uint32_t flags) override { Record("EndSession " + std::to_string(flags)); }
-  void HoldShutdown(const char*) override { Record("hold"); }
+  void HoldShutdown(const char* reason) override {
+    hold_reason = reason;
+    Record("hold");
+  }
   void ReleaseShutdown() override { Record("release"); }
   bool OpenSettingsDialog() override {
     Record("dialog");
@@ -70,6 +73,7 @@ class FakeDesktop final : public Desktop {
   bool create_window = true;
   bool dialog_shown = true;
   bool flashing = false;
+  std::string hold_reason;            // the latest reason given to HoldShutdown (Shift_JIS)
   std::function<int()> message_loop;  // runs as the loop; returns the quit code
   std::function<void()> in_dialog;    // runs while the dialog is open
 

@@ -166,6 +166,16 @@ HWND OpenDialog(Program& program, HWND window) {
   return dialogs.size() == 1 ? dialogs[0] : nullptr;
 }
 
+// The started program's dialog, opened once its main window is there, with comment typed into the
+// comment field (1006) and not saved yet; null when either did not come.
+HWND OpenDialogWithComment(Program& program, const wchar_t* comment) {
+  HWND window = program.WaitForMainWindow(20);
+  HWND dialog = window != nullptr ? OpenDialog(program, window) : nullptr;
+  if (dialog != nullptr)
+    SendMessageW(GetDlgItem(dialog, 1006), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(comment));
+  return dialog;
+}
+
 // What the system does at a shutdown: wineboot asks every window whether the session may end.
 class EndSession {
  public:
@@ -360,13 +370,9 @@ TEST_F(ProgramTest, ASessionThatEndsWithTheDialogOpenTakesTheEditsToTheSettingsF
   WriteSettings(3, 33, 0);
   Program program(run_);
   ASSERT_TRUE(program.started());
-  HWND window = program.WaitForMainWindow(20);
-  ASSERT_NE(window, nullptr);
-  HWND dialog = OpenDialog(program, window);
-  ASSERT_NE(dialog, nullptr);
-  // An edit the dialog has not saved yet: the comment field, 1006.
+  // An edit the dialog has not saved yet.
   const wchar_t edited[] = L"終了前の変更";
-  SendMessageW(GetDlgItem(dialog, 1006), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(edited));
+  ASSERT_NE(OpenDialogWithComment(program, edited), nullptr);
 
   EndSession end_session;
   ASSERT_TRUE(end_session.started());
@@ -375,6 +381,48 @@ TEST_F(ProgramTest, ASessionThatEndsWithTheDialogOpenTakesTheEditsToTheSettingsF
   std::string settings = fakes::ReadBytes(run_ + L"\\Kelvane.ini");
   EXPECT_NE(settings.find("Comment1=" + Cp932(edited) + "\r\n"), std::string::npos) << settings;
   EXPECT_NE(settings.find("Hour1=03:33\r\n"), std::string::npos) << settings;
+}
+
+// A settings file that cannot be written: the session end is refused and the user told, the edits
+// stay, and the next end of the session, once the file can be written, takes them with it.
+TEST_F(ProgramTest, ASessionEndWithTheDialogOpenIsRefusedWhileTheSettingsCannotBeWritten) {
+  WriteSettings(3, 33, 0);
+  const std::wstring path = run_ + L"\\Kelvane.ini";
+  std::string settings = SettingsBytes();
+  ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
+  Program program(run_);
+  ASSERT_TRUE(program.started());
+  const wchar_t edited[] = L"保存できない変更";
+  HWND dialog = OpenDialogWithComment(program, edited);
+  ASSERT_NE(dialog, nullptr);
+
+  {
+    EndSession end_session;
+    ASSERT_TRUE(end_session.started());
+    HWND box = program.WaitForMessageBox(
+        L"設定ファイル" + path +
+            L"に書き込めませんでした（読み取り専用、ディスクがいっぱい、または他のプログラムが"
+            L"開いています）。\n変更は消えずに残っています。変更が失われないように、Windowsの終了"
+            L"（シャットダウンまたはログオフ）を止めました。\n書き込めるようにしてから、もう一度"
+            L"終了してください。",
+        30);
+    ASSERT_NE(box, nullptr);
+    Press(box, IDOK);
+    EXPECT_NE(end_session.Finish(), 0u);  // refused
+  }
+  EXPECT_EQ(SettingsBytes(), settings);
+  EXPECT_EQ(program.WaitForExit(0), static_cast<DWORD>(STILL_ACTIVE));
+  // The field still shows the edit (asked for its text: another process's edit keeps no caption).
+  wchar_t shown[64] = {};
+  SendMessageW(GetDlgItem(dialog, 1006), WM_GETTEXT, 64, reinterpret_cast<LPARAM>(shown));
+  EXPECT_STREQ(shown, edited);
+
+  ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL));
+  EndSession end_session;
+  ASSERT_TRUE(end_session.started());
+  EXPECT_EQ(end_session.Finish(), 0u);
+  EXPECT_NE(SettingsBytes().find("Comment1=" + Cp932(edited) + "\r\n"), std::string::npos)
+      << SettingsBytes();
 }
 
 TEST_F(ProgramTest, AShutdownWithAMarkedJobRunsItFirstAndThenEnds) {

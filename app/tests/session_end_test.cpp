@@ -215,7 +215,97 @@ TEST_F(SessionEndTest, WithTheDialogOpenTheEditsAreWrittenBeforeTheSessionEnds) 
   EXPECT_EQ(CommandsFor("Mail"), 1);
 }
 
+constexpr const char* kWriteFailed =
+    "設定ファイルC:\\work\\Kelvane.iniに書き込めませんでした（読み取り専用、ディスクがいっぱい、"
+    "または他のプログラムが開いています）。\n変更は消えずに残っています。";
+constexpr const char* kUnsavedReason =
+    "Kelvaneの設定を保存できないため、変更が失われないように終了を止めています";
+
+// A settings file that cannot be written with the dialog open: the session does not end, for a
+// log-off and a shutdown alike, the user reads why, and the next query writes again.
+TEST_F(SessionEndTest, TheSessionEndIsRefusedWhileTheDialogsEditsCannotBeWritten) {
+  const std::string path = "C:\\work\\Kelvane.ini";
+  CopyText(SettingsPath, path.c_str());
+  files_.AddFile(path, "[old]\r\n", platform::kAttributeReadOnly);
+  DialogOpen = 1;
+  SetJob(0, "Edited", "10", "00", 1);
+  for (uint64_t flags : {kLogoff, uint64_t{0}, uint64_t{0x40000000u}}) {
+    SCOPED_TRACE(flags);
+    user_.messages.clear();
+    desktop_.events.clear();
+    EXPECT_EQ(QueryEndSession(flags), 0);
+    ASSERT_EQ(user_.messages.size(), 1u);
+    EXPECT_EQ(user_.messages[0].text,
+              std::string(kWriteFailed) +
+                  "変更が失われないように、Windowsの終了（シャットダウンまたはログオフ）を止め"
+                  "ました。\n書き込めるようにしてから、もう一度終了してください。");
+    EXPECT_EQ(user_.messages[0].caption, "Kelvane Message");
+    EXPECT_EQ(user_.messages[0].buttons, platform::kButtonsOk | platform::kIconWarning);
+    EXPECT_EQ(user_.messages[0].owner, MainWindow);
+    EXPECT_EQ(desktop_.events, std::vector<std::string>{"hold"});
+    EXPECT_EQ(desktop_.hold_reason, kUnsavedReason);
+    EXPECT_EQ(files_.Contents(path), "[old]\r\n");
+    EXPECT_STREQ(JobTable[0].Title, "Edited");
+    EXPECT_EQ(EndSessionPending, 0);
+  }
+  // Writable again: the next query writes, lets go of the hold and lets the log-off go on.
+  files_.SetAttributes(path, platform::kAttributeArchive);
+  user_.messages.clear();
+  desktop_.events.clear();
+  EXPECT_EQ(QueryEndSession(kLogoff), 1);
+  EXPECT_NE(files_.Contents(path).find("Title1=Edited\r\n"), std::string::npos);
+  EXPECT_EQ(desktop_.events, std::vector<std::string>{"release"});
+  EXPECT_TRUE(user_.messages.empty());
+  desktop_.events.clear();
+  EXPECT_EQ(QueryEndSession(kLogoff), 1);
+  EXPECT_TRUE(desktop_.events.empty());
+
+  // While marked jobs wait for their pass, a refusal in between gives the pass's reason back.
+  MarkJob(2, "Mail");
+  user_.answers = {platform::kAnswerYes};
+  ASSERT_EQ(QueryEndSession(0), 0);
+  files_.SetAttributes(path, platform::kAttributeReadOnly);
+  EXPECT_EQ(QueryEndSession(0), 0);
+  EXPECT_EQ(desktop_.hold_reason, kUnsavedReason);
+  files_.SetAttributes(path, platform::kAttributeArchive);
+  desktop_.events.clear();
+  EXPECT_EQ(QueryEndSession(0), 0);
+  EXPECT_EQ(desktop_.events, std::vector<std::string>{"hold"});
+  EXPECT_EQ(desktop_.hold_reason, "Kelvaneが終了時のバックアップを実行します");
+}
+
+// The pass writes the edits again; when that fails, the marked jobs still run, but the program
+// neither shuts Windows down nor ends, so the dialog and its edits stay.
+TEST_F(SessionEndTest, APassWhoseWriteFailsRunsTheJobsButEndsNothing) {
+  const std::string path = "C:\\work\\Kelvane.ini";
+  CopyText(SettingsPath, path.c_str());
+  DialogOpen = 1;
+  SetJob(0, "Edited", "10", "00", 1);
+  MarkJob(2, "Mail");
+  user_.answers = {platform::kAnswerYes};
+  ASSERT_EQ(QueryEndSession(0), 0);
+  files_.SetAttributes(path, platform::kAttributeReadOnly);
+  CopyText(JobTable[0].Comment, "typed meanwhile");
+  user_.messages.clear();
+  desktop_.events.clear();
+  ScheduleStarted = 1;
+  OnMainTimer(kSessionEndTimer);
+  EXPECT_EQ(CommandsFor("Mail"), 1);
+  ASSERT_EQ(user_.messages.size(), 1u);
+  EXPECT_EQ(user_.messages[0].text,
+            std::string(kWriteFailed) +
+                "変更が失われないように、終了時のバックアップの後のWindowsの終了を取りやめました。"
+                "\n書き込めるようにしてから、もう一度終了してください。");
+  EXPECT_EQ(desktop_.events, (std::vector<std::string>{"KillTimer 202", "release"}));
+  EXPECT_EQ(files_.Contents(path).find("typed meanwhile"), std::string::npos);
+  // The user ends the session again once the file can be written: written, and it may go on.
+  files_.SetAttributes(path, platform::kAttributeArchive);
+  EXPECT_EQ(QueryEndSession(0), 1);
+  EXPECT_NE(files_.Contents(path).find("Comment1=typed meanwhile\r\n"), std::string::npos);
+}
+
 TEST_F(SessionEndTest, ThePassLeavesOutTheShownSlotWhileItsFieldsShowARefusedText) {
+  CopyText(SettingsPath, "C:\\work\\Kelvane.ini");  // the edits can be written
   DialogOpen = 1;
   MarkJob(3, "Shown");
   MarkJob(4, "Other");

@@ -58,6 +58,10 @@ TEST_F(BackupOutcomeTest, TitleAndStoreValuesThatCannotMakeAFileAreRefusedWithAR
       {"Com1", "D:\\store", false},
       {"LPT9", "D:\\store", false},
       {"aux.old", "D:\\store", false},
+      // The dialog's rule, the same here: spaces before the dot of a device name, half a character.
+      {"CON .x", "D:\\store", false},
+      {"Docs\x95", "D:\\store", false},
+      {"", "D:\\store", false},
       {"D:\\st|re", "D:\\store", false},
       {"Docs", "D:\\st|re", false},
       {"Docs", "D:\\st<re", false},

@@ -5,6 +5,7 @@
 
 #include "backup/archiver_binding.h"
 #include "backup/restore.h"
+#include "backup/result_report.h"
 #include "backup/tests/backup_test_support.h"
 
 namespace {
@@ -142,6 +143,40 @@ TEST_F(RestoreTest, AFailedRestoreIsToldWithTheArchiversText) {
   EXPECT_EQ(user_.messages[0].text, "リストアに失敗しました\nLZH ファイルを開く事が出来ません。");
   EXPECT_EQ(user_.messages[0].caption, "Kelvane Message");
   EXPECT_EQ(user_.messages[0].owner, owner);
+}
+
+// The archiver gets the room a backup run gives it, and its lines (which name the file and the
+// cause) come under the code's text, bounded as a backup report's are.
+TEST_F(RestoreTest, AFailedRestoreShowsTheArchiversLinesUnderTheCodesText) {
+  const std::string head = "リストアに失敗しました\nLZH ファイルのヘッダが壊れています。\n";
+  const std::string line =
+      "D:\\store\\Docs.lzh: 書庫が壊れているか途中で切れているため、読めません（エラー 0x8017）";
+  Job();
+  archiver_.results = {0x8017};
+  archiver_.outputs = {line + "\n"};
+  RunRestore(nullptr, 0);
+  ASSERT_EQ(archiver_.calls.size(), 1u);
+  EXPECT_EQ(archiver_.calls[0].output_size, 4096u);
+  ASSERT_EQ(user_.messages.size(), 1u);
+  EXPECT_EQ(user_.messages[0].text, head + line + "\n");
+
+  // Many lines: as many whole ones as a report takes, then the note that the rest was left out.
+  std::string many;
+  for (int i = 0; i < 40; ++i)
+    many += "C:\\src\\file" + std::to_string(i) + ".txt: 書き込みに失敗しました（エラー 0x8013）\n";
+  user_.messages.clear();
+  archiver_.results = {0x8017};
+  archiver_.outputs = {many};
+  RunRestore(nullptr, 0);
+  ASSERT_EQ(user_.messages.size(), 1u);
+  const std::string& shown = user_.messages[0].text;
+  const std::string note = "（これ以降のメッセージは省略しました）\n";
+  EXPECT_EQ(shown.substr(0, head.size() + 20), (head + many).substr(0, head.size() + 20));
+  ASSERT_GE(shown.size(), note.size());
+  EXPECT_EQ(shown.substr(shown.size() - note.size()), note);
+  EXPECT_LE(shown.size() - note.size(), static_cast<size_t>(kReportAppendLimit));
+  EXPECT_EQ(many.substr(0, shown.size() - note.size() - head.size()),
+            shown.substr(head.size(), shown.size() - note.size() - head.size()));
 }
 
 TEST_F(RestoreTest, RefusalsMakeNoCallAndTellTheUser) {

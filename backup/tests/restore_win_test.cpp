@@ -119,6 +119,12 @@ TEST_F(BackupWinTest, AFailingRestoreTellsTheUser) {
   EXPECT_EQ(Cp932(watch.text).substr(0, std::string("リストアに失敗しました\n").size()),
             "リストアに失敗しました\n");
   EXPECT_NE(Cp932(watch.text), "リストアに失敗しました\n不明なエラーです");
+  // Under the code's text, the DLL's own line names the archive and the cause, in Japanese.
+  const std::string head = "リストアに失敗しました\nLZH ファイルを開く事が出来ません。\n";
+  std::string text = Cp932(watch.text);
+  ASSERT_EQ(text.substr(0, head.size()), head) << text;
+  EXPECT_NE(text.find("Docs.lzh: 書庫を開けないか、作れません", head.size()), std::string::npos)
+      << text;
 }
 
 }  // namespace

@@ -67,4 +67,30 @@ TEST(JobFiles, PathsOfTheThreeFilesFitIn259Bytes) {
   }
 }
 
+TEST(JobFiles, StoreFoldersThatCanBeNamed) {
+  struct Case {
+    std::string store;
+    bool nameable;
+  };
+  std::vector<Case> cases = {
+      {"D:\\store", true},
+      {"D:\\", true},
+      {"\\\\server\\share", true},
+      {"D:/store", true},
+      {"D:\\\x95\x5C", true},  // 表 ends in a backslash byte
+      {"D:\\\x83\x7C", true},  // ポ ends in "|"
+      {"", true},
+      {"D:\\a:b", false},
+      {":\\store", false},
+  };
+  for (char c : std::string("*?\"<>|"))
+    cases.push_back({std::string("D:\\a") + c + "b", false});
+  for (int c : {0x01, 0x09, 0x1F, 0x7F})
+    cases.push_back({std::string("D:\\a") + static_cast<char>(c), false});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::PrintToString(c.store));
+    EXPECT_EQ(IsFolderPathNameable(c.store.c_str()), c.nameable);
+  }
+}
+
 }  // namespace

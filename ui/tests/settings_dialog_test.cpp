@@ -1,9 +1,11 @@
 // The settings dialog's display, checks and commands, against fake controls.
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "jobs/settings_file.h"
+#include "backup/result_report.h"
 #include "ui/tests/ui_test_support.h"
 
 namespace {
@@ -413,6 +415,51 @@ TEST_F(DialogTest, ResultShowsTheStoredReport) {
   Open();
   Click(IDC_RESULT);
   EXPECT_EQ(LastMessage(), "まだ実行していません");
+}
+
+// A result kept in memory (its report could not be stored) belongs to the job whose Title and
+// Store made it: a slot that now names other files shows that job's own report, never it.
+TEST_F(DialogTest, AResultKeptInMemoryIsNotShownForAnotherJob) {
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    bool kept;
+  };
+  const Case cases[] = {
+      {"nothing changed", [] {}, true},
+      {"the same Title typed again", [this] { Type(IDC_TITLE, "daily"); }, true},
+      {"a Comment typed", [this] { Type(IDC_COMMENT, "note"); }, true},
+      {"another Title", [this] { Type(IDC_TITLE, "weekly"); }, false},
+      {"another Store", [this] { Type(IDC_STORE, "D:\\other"); }, false},
+      {"the Title changed and typed back",
+       [this] {
+         Type(IDC_TITLE, "weekly");
+         Type(IDC_TITLE, "daily");
+       },
+       false},
+      {"the slot cleared", [this] { Click(IDC_CLEAR); }, false},
+      // A dropped folder or job record writes the slot's fields itself.
+      {"Store set by a drop", [this] { CopyText(Slot(0).Store, "D:\\dropped"); }, false},
+  };
+  const std::string note = "この結果は D:\\save\\daily.rst に保存できませんでした";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetJobTable();
+    ClearUnstoredResults();
+    FillSlot(0);
+    files_.FailWritesEndingIn(".rst");
+    WriteResult(0x8018, 0, 1);
+    Open();
+    c.change();
+    user_.messages.clear();
+    Click(IDC_RESULT);
+    ASSERT_EQ(user_.messages.size(), 1u);
+    if (c.kept)
+      EXPECT_NE(LastMessage().find(note), std::string::npos);
+    else
+      EXPECT_EQ(LastMessage(), "まだ実行していません");
+  }
+  ClearUnstoredResults();
 }
 
 TEST_F(DialogTest, ExplorerStartsOnlyWhenNoneIsRunning) {
