@@ -149,6 +149,32 @@ void Collect(Walk& walk, const std::string& relative) {
   return code;
 }
 
+// The files and folders below cmd.base that match the pattern, less the archive itself and the
+// -jx paths. Returns kOk, or kErrorWorkFile when a folder could not be listed (told in output).
+[[nodiscard]] Result CollectCandidates(const ParsedCommand& cmd, FileSystem& fs, int threads,
+                                       std::vector<Candidate>& found, std::string& output) {
+  Exclusions exclusions;
+  exclusions.keys.insert(NativePathKey(fs, cmd.archive));
+  FileInfo archive_info;
+  if (fs.Stat(cmd.archive, archive_info))
+    exclusions.identities.push_back(archive_info);
+  for (const std::string& path : cmd.exclusions)
+    exclusions.keys.insert(NativePathKey(fs, path));
+
+  // A pattern with a folder ("sub\*.txt") starts in that folder; a folder that is not there
+  // matches nothing.
+  FileInfo start;
+  if (cmd.pattern_folder.empty() ||
+      (fs.Stat(JoinPath(fs, cmd.base, cmd.pattern_folder), start) && start.is_directory)) {
+    std::unordered_map<std::string, Listing> tree =
+        ListTree(fs, cmd.base, cmd.pattern_folder, cmd.recursive, threads);
+    Walk walk{fs, cmd, exclusions, tree, found, output, kOk};
+    Collect(walk, cmd.pattern_folder);
+    return walk.code;
+  }
+  return kOk;
+}
+
 enum class Step { kRaw, kFile, kFolder };
 
 struct PlanEntry {
@@ -392,95 +418,133 @@ struct WriteCount {
   size_t stored = 0, members = 0;
 };
 
-// Writes the planned archive and puts it in the old one's place; the left-out files are not
-// counted as stored, and those without a copy to keep not as members.
-[[nodiscard]] Result WriteArchive(const ParsedCommand& cmd, FileSystem& fs,
-                                  const CommandOptions& options, Plan& plan, WriteCount& count,
-                                  std::string& output) {
-  count.stored = plan.written;
-  count.members = plan.entries.size();
-  TempArchive temp{fs, std::string(), nullptr, nullptr, nullptr, false, false};
+// Opens the old archive twice (the source of the raw copies and of their check) and creates the
+// temporary file that the new archive is written to.
+[[nodiscard]] Result OpenTempArchive(FileSystem& fs, const std::string& archive, const Plan& plan,
+                                     TempArchive& temp, std::string& output) {
   if (!plan.old.empty()) {
-    temp.old = fs.Open(cmd.archive, "rb");
-    temp.old_check = fs.Open(cmd.archive, "rb");
+    temp.old = fs.Open(archive, "rb");
+    temp.old_check = fs.Open(archive, "rb");
     if (temp.old == nullptr || temp.old_check == nullptr)
-      return ArchiveOpenFailure(fs, cmd.archive, output);
+      return ArchiveOpenFailure(fs, archive, output);
   }
-  temp.file = CreateTempFile(fs, cmd.archive, temp.path);
+  temp.file = CreateTempFile(fs, archive, temp.path);
   if (temp.file == nullptr) {
-    AppendMessage(output, Message::kTempFileNotMade, cmd.archive, kErrorArchiveOpen);
+    AppendMessage(output, Message::kTempFileNotMade, archive, kErrorArchiveOpen);
     return kErrorArchiveOpen;
   }
   temp.file_created = true;
+  return kOk;
+}
 
+// Tells the watcher, when there is one, the bytes to come (the planned files' sizes); the bridge
+// returned then reports the members and bytes as they are written.
+std::unique_ptr<ProgressBridge> WatchWriting(CommandProgress* progress, FileSystem& fs,
+                                             const Plan& plan) {
+  if (progress == nullptr)
+    return nullptr;
+  uint64_t total = 0;
+  for (const PlanEntry& e : plan.entries) {
+    if (e.step == Step::kFile)
+      total += plan.found[e.index].member.size;
+  }
+  progress->total_bytes = total;
+  progress->done_bytes = 0;
+  return std::make_unique<ProgressBridge>(*progress, fs);
+}
+
+// Hands the writer the planned members in order: old ones as they are stored, files to be opened
+// when the writer comes to them (none once the user has cancelled).
+void AddPlannedMembers(ArchiveWriter& writer, FileSystem& fs, const Plan& plan,
+                       const TempArchive& temp, CommandProgress* progress) {
+  for (const PlanEntry& e : plan.entries) {
+    if (e.step == Step::kRaw) {
+      const MemberHeader& m = plan.old[e.index];
+      writer.AddRaw(temp.old, m.header_offset, m.header_size + m.compressed_size);
+    } else if (e.step == Step::kFolder) {
+      writer.AddDirectory(plan.found[e.index].member);
+    } else {
+      std::string full = plan.found[e.index].full;
+      StoredCopy keep;
+      if (e.keep >= 0)
+        keep = CopyOf(temp.old, plan.old[static_cast<size_t>(e.keep)]);
+      writer.AddFile(
+          plan.found[e.index].member,
+          [&fs, full, progress]() -> FILE* {
+            if (Cancelled(progress))
+              return nullptr;
+            return fs.Open(full, "rb");
+          },
+          keep);
+    }
+  }
+}
+
+// Tells each file the writer left out and takes it off the count.
+void CountLeftOut(FileSystem& fs, const Plan& plan, const std::unordered_set<std::string>& skipped,
+                  WriteCount& count, std::string& output) {
+  for (const PlanEntry& e : plan.entries) {
+    if (e.step != Step::kRaw && skipped.count(plan.found[e.index].member.path) != 0) {
+      ReportLeftOut(fs, plan.found[e.index], output);
+      --count.stored;
+      if (e.keep < 0)
+        --count.members;
+    }
+  }
+}
+
+// Writes the planned members into the temporary archive and reads it back. The archive may take
+// the old one's place when this returns kOk, or kErrorWorkFile (files left out, told in output)
+// with count.stored above 0.
+[[nodiscard]] Result WriteAndVerify(const ParsedCommand& cmd, FileSystem& fs,
+                                    const CommandOptions& options, const Plan& plan,
+                                    TempArchive& temp, WriteCount& count, std::string& output) {
   CommandProgress* progress = options.progress;
-  std::unique_ptr<ProgressBridge> bridge;
-  if (progress != nullptr) {
-    bridge = std::make_unique<ProgressBridge>(*progress, fs);
-    uint64_t total = 0;
-    for (const PlanEntry& e : plan.entries) {
-      if (e.step == Step::kFile)
-        total += plan.found[e.index].member.size;
-    }
-    progress->total_bytes = total;
-    progress->done_bytes = 0;
+  std::unique_ptr<ProgressBridge> bridge = WatchWriting(progress, fs, plan);
+  ArchiveWriter writer(temp.file, cmd.method, options.threads, bridge.get(), options.read_ahead);
+  AddPlannedMembers(writer, fs, plan, temp, progress);
+  Result code = writer.Finish();
+  if (code == kErrorCancelled || Cancelled(progress))
+    return KeepOldArchive(output);
+  std::unordered_set<std::string> skipped(writer.skipped().begin(), writer.skipped().end());
+  if (code == kErrorWorkFile) {
+    CountLeftOut(fs, plan, skipped, count, output);
+  } else if (code == kErrorWrite) {
+    return WriteFailure(cmd.archive, writer.disk_full(), output);
+  } else if (code != kOk) {
+    AppendError(output, temp.path, code);
+    return code;
   }
-  Result code = kOk;
-  {
-    ArchiveWriter writer(temp.file, cmd.method, options.threads, bridge.get(), options.read_ahead);
-    for (const PlanEntry& e : plan.entries) {
-      if (e.step == Step::kRaw) {
-        const MemberHeader& m = plan.old[e.index];
-        writer.AddRaw(temp.old, m.header_offset, m.header_size + m.compressed_size);
-      } else if (e.step == Step::kFolder) {
-        writer.AddDirectory(plan.found[e.index].member);
-      } else {
-        std::string full = plan.found[e.index].full;
-        StoredCopy keep;
-        if (e.keep >= 0)
-          keep = CopyOf(temp.old, plan.old[static_cast<size_t>(e.keep)]);
-        writer.AddFile(
-            plan.found[e.index].member,
-            [&fs, full, progress]() -> FILE* {
-              if (Cancelled(progress))
-                return nullptr;
-              return fs.Open(full, "rb");
-            },
-            keep);
-      }
-    }
-    code = writer.Finish();
-    if (code == kErrorCancelled || Cancelled(progress))
-      return KeepOldArchive(output);
-    std::unordered_set<std::string> skipped(writer.skipped().begin(), writer.skipped().end());
-    if (code == kErrorWorkFile) {
-      for (const PlanEntry& e : plan.entries) {
-        if (e.step != Step::kRaw && skipped.count(plan.found[e.index].member.path) != 0) {
-          ReportLeftOut(fs, plan.found[e.index], output);
-          --count.stored;
-          if (e.keep < 0)
-            --count.members;
-        }
-      }
-    } else if (code == kErrorWrite) {
-      return WriteFailure(cmd.archive, writer.disk_full(), output);
-    } else if (code != kOk) {
-      AppendError(output, temp.path, code);
-      return code;
-    }
-    if (count.stored == 0) {
-      // Every file was left out: an archive would hold nothing new, or nothing at all.
-      AppendMessage(
-          output,
-          plan.archive_exists ? Message::kNothingAddedUnchanged : Message::kNothingAddedNoArchive,
-          std::string());
-      return code;
-    }
-    if (!VerifyArchive(temp, plan, skipped, options.threads)) {
-      AppendMessage(output, Message::kReadBackFailed, cmd.archive);
-      return kErrorWrite;
-    }
+  if (count.stored == 0) {
+    // Every file was left out: an archive would hold nothing new, or nothing at all.
+    AppendMessage(
+        output,
+        plan.archive_exists ? Message::kNothingAddedUnchanged : Message::kNothingAddedNoArchive,
+        std::string());
+    return code;
   }
+  if (!VerifyArchive(temp, plan, skipped, options.threads)) {
+    AppendMessage(output, Message::kReadBackFailed, cmd.archive);
+    return kErrorWrite;
+  }
+  return code;
+}
+
+// Writes the planned archive and puts it in the old one's place; the left-out files are not
+// counted as stored, and those without a copy to keep not as members.
+[[nodiscard]] Result WriteArchive(const ParsedCommand& cmd, FileSystem& fs,
+                                  const CommandOptions& options, const Plan& plan,
+                                  WriteCount& count, std::string& output) {
+  count.stored = plan.written;
+  count.members = plan.entries.size();
+  TempArchive temp{fs, std::string(), nullptr, nullptr, nullptr, false, false};
+  Result code = OpenTempArchive(fs, cmd.archive, plan, temp, output);
+  if (code != kOk)
+    return code;
+  code = WriteAndVerify(cmd, fs, options, plan, temp, count, output);
+  if ((code != kOk && code != kErrorWorkFile) || count.stored == 0)
+    return code;
+  CommandProgress* progress = options.progress;
   if (Cancelled(progress))  // during the read-back: still time to keep the old archive
     return KeepOldArchive(output);
   errno = 0;
@@ -590,10 +654,9 @@ bool StoreFolderExists(FileSystem& fs, const std::string& archive) {
   return fs.Stat(folder, info) && info.is_directory;
 }
 
-}  // namespace
-
-Result RunAddCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
-                     std::string& output) {
+// What must hold before the archive is locked: the source folder is there, so is the folder the
+// archive goes into, and the archive's name is not a link.
+[[nodiscard]] Result CheckAddPaths(const ParsedCommand& cmd, FileSystem& fs, std::string& output) {
   FileInfo base;
   if (!fs.Stat(cmd.base, base) || !base.is_directory) {
     AppendMessage(output, Message::kSourceMissing, cmd.base, kErrorWorkFile);
@@ -609,42 +672,14 @@ Result RunAddCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOpti
     AppendMessage(output, Message::kArchiveIsLink, cmd.archive, kErrorArchiveOpen);
     return kErrorArchiveOpen;
   }
-  // Held until the new archive is in place: a second writer would build on what this one replaces.
-  ArchiveLock lock(fs);
-  Result code = lock.Acquire(cmd.archive, output);
-  if (code != kOk)
-    return code;
-  RemoveStaleTempFiles(fs, FolderOf(fs, cmd.archive));
-  Plan plan;
-  plan.archive_exists = fs.Identify(cmd.archive, plan.read_identity);
-  code = ReadOldMembers(fs, cmd.archive, plan.old, output);
-  if (code != kOk)
-    return code;
+  return kOk;
+}
 
-  Exclusions exclusions;
-  exclusions.keys.insert(NativePathKey(fs, cmd.archive));
-  FileInfo archive_info;
-  if (fs.Stat(cmd.archive, archive_info))
-    exclusions.identities.push_back(archive_info);
-  for (const std::string& path : cmd.exclusions)
-    exclusions.keys.insert(NativePathKey(fs, path));
-
-  // A pattern with a folder ("sub\*.txt") starts in that folder; a folder that is not there
-  // matches nothing.
-  FileInfo start;
-  if (cmd.pattern_folder.empty() ||
-      (fs.Stat(JoinPath(fs, cmd.base, cmd.pattern_folder), start) && start.is_directory)) {
-    std::unordered_map<std::string, Listing> tree =
-        ListTree(fs, cmd.base, cmd.pattern_folder, cmd.recursive, options.threads);
-    Walk walk{fs, cmd, exclusions, tree, plan.found, output, kOk};
-    Collect(walk, cmd.pattern_folder);
-    code = walk.code;
-  }
-  Result plan_code = MakePlan(cmd, fs, plan, output);
-  if (code == kOk)
-    code = plan_code;
-
-  if (plan.written == 0 && !plan.archive_exists) {
+// A plan that writes nothing: the archive stays as it is, or stays missing. Returns the code to
+// report, given the planning's own.
+Result NothingToWrite(const ParsedCommand& cmd, FileSystem& fs, const Plan& plan, Result code,
+                      std::string& output) {
+  if (!plan.archive_exists) {
     // Callers read 0 as "the archive was written": with no archive made, that would be false.
     if (code == kOk) {
       code = kErrorFileNameRequired;
@@ -654,11 +689,36 @@ Result RunAddCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOpti
     }
     return code;
   }
-  if (plan.written == 0) {
-    // Nothing would change: the archive stays as it is, not even rewritten.
-    AppendMessage(output, Message::kNothingAddedUnchanged, std::string());
+  // Nothing would change: the archive stays as it is, not even rewritten.
+  AppendMessage(output, Message::kNothingAddedUnchanged, std::string());
+  return code;
+}
+
+}  // namespace
+
+Result RunAddCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOptions& options,
+                     std::string& output) {
+  Result code = CheckAddPaths(cmd, fs, output);
+  if (code != kOk)
     return code;
-  }
+  // Held until the new archive is in place: a second writer would build on what this one replaces.
+  ArchiveLock lock(fs);
+  code = lock.Acquire(cmd.archive, output);
+  if (code != kOk)
+    return code;
+  RemoveStaleTempFiles(fs, FolderOf(fs, cmd.archive));
+  Plan plan;
+  plan.archive_exists = fs.Identify(cmd.archive, plan.read_identity);
+  code = ReadOldMembers(fs, cmd.archive, plan.old, output);
+  if (code != kOk)
+    return code;
+  code = CollectCandidates(cmd, fs, options.threads, plan.found, output);
+  Result plan_code = MakePlan(cmd, fs, plan, output);
+  if (code == kOk)
+    code = plan_code;
+  if (plan.written == 0)
+    return NothingToWrite(cmd, fs, plan, code, output);
+
   WriteCount count;
   Result write_code = WriteArchive(cmd, fs, options, plan, count, output);
   // kErrorWorkFile with files stored: the archive was written without the files left out.
