@@ -11,6 +11,7 @@
 #include "archiver/codec/byte_stream.h"
 #include "archiver/command/command_internal.h"
 #include "archiver/command/decode_pool.h"
+#include "archiver/command/extract_refusals.h"
 #include "archiver/command/temp_files.h"
 #include "archiver/command/messages.h"
 #include "archiver/format/archive_reader.h"
@@ -19,70 +20,6 @@
 
 namespace lzh {
 namespace {
-
-// Cuts a path into its components at every byte that sep says is a separator.
-template <typename Text, typename IsSep>
-std::vector<Text> Components(const Text& path, IsSep sep) {
-  std::vector<Text> parts(1);
-  for (auto c : path) {
-    if (sep(c)) {
-      parts.emplace_back();
-    } else {
-      parts.back() += c;
-    }
-  }
-  return parts;
-}
-
-template <typename Text>
-bool HasUnsafeComponent(const std::vector<Text>& parts) {
-  for (const Text& p : parts) {
-    if (p.size() == 2 && p[0] == '.' && p[1] == '.')
-      return true;
-  }
-  const Text& first = parts.front();
-  bool letter = !first.empty() &&
-                ((first[0] >= 'A' && first[0] <= 'Z') || (first[0] >= 'a' && first[0] <= 'z'));
-  return letter && first.size() >= 2 && first[1] == ':';  // a drive
-}
-
-// Control characters never belong in a file name (Windows refuses them; elsewhere they could drive
-// the terminal that lists the folder). No Shift_JIS trail byte is below 0x20.
-template <typename Text>
-bool HasControlCharacter(const Text& path) {
-  for (auto c : path) {
-    if (static_cast<uint32_t>(c) < 0x20 || c == 0x7F)
-      return true;
-  }
-  return false;
-}
-
-// Why a member must not be written, or null when it may be (its message names the reason). Looks at
-// the stored path, the unicode path and the path of the file system it turns into, since any of
-// them may carry the trick. The stored paths are looked at first, so every file system gives the
-// same reason for them. A path stored from a root ("\\dir\\file", "/tmp/file", "C:\\file") has lost
-// its root and drive when it was read (MemberHeader::absolute), and lands below the target like any
-// other.
-std::optional<Message> RefusalReason(const FileSystem& fs, const MemberHeader& m, bool converted,
-                                     const std::string& relative) {
-  if (HasUnsafeComponent(Components(m.path, [](char c) { return c == kPathSeparator; })) ||
-      HasUnsafeComponent(
-          Components(m.unicode_path, [](char16_t c) { return c == u'\\' || c == u'/'; }))) {
-    return Message::kRefusedUnsafePath;
-  }
-  if (HasControlCharacter(m.path) || HasControlCharacter(m.unicode_path))
-    return Message::kRefusedControlCharacter;
-  if (!converted)
-    return Message::kRefusedUnrepresentable;
-  if (relative.empty() || (m.path.empty() && m.unicode_path.empty()))
-    return Message::kRefusedEmptyName;
-  if (fs.IsSeparator(relative[0]) || relative[0] == '\\')
-    return Message::kRefusedAbsolutePath;
-  auto native = Components(relative, [&fs](char c) { return fs.IsSeparator(c); });
-  if (HasUnsafeComponent(native))
-    return Message::kRefusedUnsafePath;
-  return std::nullopt;
-}
 
 bool IsFolder(FileSystem& fs, const std::string& path) {
   FileInfo info;
