@@ -26,8 +26,8 @@ std::vector<Text> Components(const Text& path, IsSep sep) {
   return parts;
 }
 
-// Why a member must not be written, or nothing when it may be (the message names the reason). Looks at
-// the stored path, the unicode path and the path of the file system it turns into, since any of
+// Why a member must not be written, or nothing when it may be (the message names the reason). Looks
+// at the stored path, the unicode path and the path of the file system it turns into, since any of
 // them may carry the trick. The stored paths are looked at first, so every file system gives the
 // same reason for them. A path stored from a root ("\\dir\\file", "/tmp/file", "C:\\file") has lost
 // its root and drive when it was read (MemberHeader::absolute), and lands below the target like any
