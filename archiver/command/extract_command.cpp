@@ -5,82 +5,21 @@
 #include <deque>
 #include <memory>
 #include <new>
+#include <optional>
 #include <unordered_set>
 
 #include "archiver/codec/byte_stream.h"
 #include "archiver/command/command_internal.h"
 #include "archiver/command/decode_pool.h"
+#include "archiver/command/extract_refusals.h"
 #include "archiver/command/temp_files.h"
-#include "archiver/command/writer_messages.h"
+#include "archiver/command/messages.h"
 #include "archiver/format/archive_reader.h"
 #include "archiver/format/macbinary.h"
 #include "archiver/format/result.h"
 
 namespace lzh {
 namespace {
-
-// Cuts a path into its components at every byte that sep says is a separator.
-template <typename Text, typename IsSep>
-std::vector<Text> Components(const Text& path, IsSep sep) {
-  std::vector<Text> parts(1);
-  for (auto c : path) {
-    if (sep(c)) {
-      parts.emplace_back();
-    } else {
-      parts.back() += c;
-    }
-  }
-  return parts;
-}
-
-template <typename Text>
-bool HasUnsafeComponent(const std::vector<Text>& parts) {
-  for (const Text& p : parts) {
-    if (p.size() == 2 && p[0] == '.' && p[1] == '.')
-      return true;
-  }
-  const Text& first = parts.front();
-  bool letter = !first.empty() &&
-                ((first[0] >= 'A' && first[0] <= 'Z') || (first[0] >= 'a' && first[0] <= 'z'));
-  return letter && first.size() >= 2 && first[1] == ':';  // a drive
-}
-
-// Control characters never belong in a file name (Windows refuses them; elsewhere they could drive
-// the terminal that lists the folder). No Shift_JIS trail byte is below 0x20.
-template <typename Text>
-bool HasControlCharacter(const Text& path) {
-  for (auto c : path) {
-    if (static_cast<uint32_t>(c) < 0x20 || c == 0x7F)
-      return true;
-  }
-  return false;
-}
-
-// Why a member must not be written, or null when it may be. Looks at the stored path, the unicode
-// path and the path of the file system it turns into, since any of them may carry the trick. The
-// stored paths are looked at first, so every file system gives the same reason for them. A path
-// stored from a root ("\\dir\\file", "/tmp/file", "C:\\file") has lost its root and drive when it
-// was read (MemberHeader::absolute), and lands below the target like any other.
-const char* RefusalReason(const FileSystem& fs, const MemberHeader& m, bool converted,
-                          const std::string& relative) {
-  if (HasUnsafeComponent(Components(m.path, [](char c) { return c == kPathSeparator; })) ||
-      HasUnsafeComponent(
-          Components(m.unicode_path, [](char16_t c) { return c == u'\\' || c == u'/'; }))) {
-    return "'..' or a drive in the path";
-  }
-  if (HasControlCharacter(m.path) || HasControlCharacter(m.unicode_path))
-    return "control character in the name";
-  if (!converted)
-    return "name cannot be represented here";
-  if (relative.empty() || (m.path.empty() && m.unicode_path.empty()))
-    return "empty name";
-  if (fs.IsSeparator(relative[0]) || relative[0] == '\\')
-    return "absolute path";
-  auto native = Components(relative, [&fs](char c) { return fs.IsSeparator(c); });
-  if (HasUnsafeComponent(native))
-    return "'..' or a drive in the path";
-  return nullptr;
-}
 
 bool IsFolder(FileSystem& fs, const std::string& path) {
   FileInfo info;
@@ -395,70 +334,97 @@ std::string Abridged(const std::string& path) {
   return path.substr(0, kShown) + " ... " + path.substr(path.size() - kShown);
 }
 
-void ExtractMember(Extraction& x, ArchiveReader& reader, const MemberHeader& m) {
+// A member not written: its line says why (without the code's line, which would only repeat
+// it), and the code is the run's result.
+void Refuse(Outcome& o, Message why, const std::string& path, Result code) {
+  AppendMessage(o.text, why, path);
+  o.code = code;
+}
+
+// Reports a member that is not written because of its own path: a symbolic link, or a stored
+// path that could land outside the target or cannot be a name here. True when it did.
+bool RefusedByItsPath(Extraction& x, const MemberHeader& m, bool converted,
+                      const std::string& relative) {
   FileSystem& fs = x.fs;
-  std::string relative;
-  bool converted = fs.FromArchivePath(m.path, m.unicode_path, relative);
   if (m.is_symlink) {
     Outcome& o = x.Add();
-    o.text = DisplayPath(fs, m) + ": symbolic link, skipped\n";
+    AppendMessage(o.text, Message::kSymlinkSkipped, DisplayPath(fs, m));
     o.skipped = true;
-    return;
+    return true;
   }
-  if (const char* why = RefusalReason(fs, m, converted, relative)) {
-    Outcome& o = x.Add();
-    // The reason first: a caller's small output buffer keeps the start of the text.
-    o.text = std::string("refused (") + why + "): " + DisplayPath(fs, m) + "\n";
-    o.code = kErrorHeaderBroken;
-    return;
+  if (std::optional<Message> why = RefusalReason(fs, m, converted, relative)) {
+    Refuse(x.Add(), *why, DisplayPath(fs, m), kErrorHeaderBroken);
+    return true;
   }
-  while (!relative.empty() && fs.IsSeparator(relative.back()))
-    relative.pop_back();
-  auto parts = Components(relative, [&fs](char c) { return fs.IsSeparator(c); });
-  std::string target = JoinPath(fs, x.cmd.base, relative);
+  return false;
+}
+
+// True when the command asks for the member: its name matches the pattern, it lies in the
+// pattern's folder and it is not excluded.
+bool Selected(Extraction& x, const std::vector<std::string>& parts, const std::string& target) {
   if (!MatchesPattern(x.cmd.pattern, parts.back()) || !InPatternFolder(x, parts))
-    return;
+    return false;
   for (const std::string& excluded : x.cmd.exclusions) {
-    if (NativePathKey(fs, excluded) == NativePathKey(fs, target))
-      return;
+    if (NativePathKey(x.fs, excluded) == NativePathKey(x.fs, target))
+      return false;
   }
+  return true;
+}
+
+// Reports a member whose target must not be written: the archiver's own temporary name, a path
+// too long for the system, or a path through a link in the target folder. True when it did.
+bool RefusedByItsTarget(Extraction& x, const MemberHeader& m, const std::vector<std::string>& parts,
+                        const std::string& target) {
+  FileSystem& fs = x.fs;
   if (IsWorkFileName(parts.back())) {
-    Outcome& o = x.Add();
-    o.text = DisplayPath(fs, m) + ": refused (the archiver's temporary file name)\n";
-    o.code = kErrorHeaderBroken;
-    return;
+    Refuse(x.Add(), Message::kRefusedTempName, DisplayPath(fs, m), kErrorHeaderBroken);
+    return true;
   }
   if (!TargetFits(fs, target, parts.size())) {
     // Checked before any folder is made: a path too deep for the system would fail half-way.
-    Outcome& o = x.Add();
-    o.text = Abridged(DisplayPath(fs, m)) + ": refused (path too long for this system)\n";
-    o.code = kErrorPathTooLong;
-    return;
+    Refuse(x.Add(), Message::kRefusedPathTooLong, Abridged(DisplayPath(fs, m)), kErrorPathTooLong);
+    return true;
   }
   if (TouchesBusyPath(x, parts))
     x.Drain();  // the same name twice, or a file where a folder goes: keep the archive's order
   if (CrossesLink(x, parts, m.is_directory ? parts.size() : parts.size() - 1)) {
-    Outcome& o = x.Add();
-    o.text = std::string("refused (") + kThroughLink + "): " + DisplayPath(fs, m) + "\n";
-    o.code = kErrorHeaderBroken;
-    return;
+    Refuse(x.Add(), Message::kRefusedThroughLink, DisplayPath(fs, m), kErrorHeaderBroken);
+    return true;
   }
+  return false;
+}
+
+// A folder member: the folder made if it is not there; its times are set once its contents are.
+void MakeFolderMember(Extraction& x, const MemberHeader& m, const std::string& target, Outcome& o) {
+  if (!IsFolder(x.fs, target)) {
+    if (!x.fs.MakeFolder(target))
+      return Fail(o, target, kErrorMakeFolder);
+    x.MadeFolder(target);
+  }
+  x.made.insert(target);
+  x.folders.emplace_back(target, InfoOf(m));
+}
+
+void ExtractMember(Extraction& x, ArchiveReader& reader, const MemberHeader& m) {
+  FileSystem& fs = x.fs;
+  std::string relative;
+  bool converted = fs.FromArchivePath(m.path, m.unicode_path, relative);
+  if (RefusedByItsPath(x, m, converted, relative))
+    return;
+  while (!relative.empty() && fs.IsSeparator(relative.back()))
+    relative.pop_back();
+  auto parts = Components(relative, [&fs](char c) { return fs.IsSeparator(c); });
+  std::string target = JoinPath(fs, x.cmd.base, relative);
+  if (!Selected(x, parts, target) || RefusedByItsTarget(x, m, parts, target))
+    return;
   Outcome& o = x.Add();
   if (!MakeParents(x, parts))
     return Fail(o, target, kErrorMakeFolder);
   std::string folder = FolderOf(fs, target);
   if (x.tidy.insert(folder).second)
     RemoveStaleTempFiles(fs, folder);
-  if (m.is_directory) {
-    if (!IsFolder(fs, target)) {
-      if (!fs.MakeFolder(target))
-        return Fail(o, target, kErrorMakeFolder);
-      x.MadeFolder(target);
-    }
-    x.made.insert(target);
-    x.folders.emplace_back(target, InfoOf(m));
-    return;
-  }
+  if (m.is_directory)
+    return MakeFolderMember(x, m, target, o);
   ExtractFile(x, reader, m, target, o);
 }
 
@@ -524,9 +490,7 @@ Result RunExtractCommand(const ParsedCommand& cmd, FileSystem& fs, const Command
   std::fclose(file);
   for (size_t i = x.folders.size(); i-- > 0;)
     fs.SetInfo(x.folders[i].first, x.folders[i].second);
-  char summary[80];
-  std::snprintf(summary, sizeof summary, "%u extracted, %u skipped\n", x.extracted, x.skipped);
-  output += summary;
+  AppendExtractSummary(output, x.extracted, x.skipped);
   // A cancel says so whatever went wrong before it: the caller asked for the stop.
   return x.cancelled ? kErrorCancelled : x.first_error;
 }

@@ -81,6 +81,26 @@ constexpr MessageText kMessages[] = {
      "as it is, and this run's new archive could not be kept",
      u8"{}: 書き込みの間にほかのプログラムが書庫を書き換えました。その書庫はそのままにしましたが、"
      u8"今回の新しい書庫は残せませんでした"},
+    {Message::kRefusedUnsafePath, "refused ('..' or a drive in the path): {}",
+     u8"名前に「..」かドライブ名が含まれ、解凍先の外に書かれるおそれがあるため、"
+     u8"解凍しませんでした: {}"},
+    {Message::kRefusedControlCharacter, "refused (control character in the name): {}",
+     u8"名前に制御文字が含まれているため、解凍しませんでした: {}"},
+    {Message::kRefusedUnrepresentable, "refused (name cannot be represented here): {}",
+     u8"名前をこのシステムのファイル名にできないため、解凍しませんでした: {}"},
+    {Message::kRefusedEmptyName, "refused (empty name): {}",
+     u8"名前が空のため、解凍しませんでした: {}"},
+    {Message::kRefusedAbsolutePath, "refused (absolute path): {}",
+     u8"名前が解凍先の外を指す絶対パスのため、解凍しませんでした: {}"},
+    {Message::kRefusedThroughLink, "refused (a link in the target path): {}",
+     u8"解凍先までの途中のフォルダがリンクで、別の場所に書かれるおそれがあるため、"
+     u8"解凍しませんでした: {}"},
+    {Message::kRefusedTempName, "{}: refused (the archiver's temporary file name)",
+     u8"{}: 書庫プログラムの一時ファイルと同じ名前のため、解凍しませんでした"},
+    {Message::kRefusedPathTooLong, "{}: refused (path too long for this system)",
+     u8"{}: パスが長すぎてこのシステムでは作れないため、解凍しませんでした"},
+    {Message::kSymlinkSkipped, "{}: symbolic link, skipped",
+     u8"{}: シンボリックリンクは解凍しないため、飛ばしました"},
 };
 
 const MessageText& TextOf(Message message) {
@@ -218,6 +238,15 @@ void AppendAddSummary(std::string& output, size_t stored, size_t members) {
   }
   output +=
       std::to_string(stored) + " stored, " + std::to_string(members) + " members in the archive\n";
+}
+
+void AppendExtractSummary(std::string& output, size_t extracted, size_t skipped) {
+  if (current_language == MessageLanguage::kJapanese) {
+    output += std::to_string(extracted) + Utf8(u8" 個を解凍しました（") + std::to_string(skipped) +
+              Utf8(u8" 個は飛ばしました）\n");
+    return;
+  }
+  output += std::to_string(extracted) + " extracted, " + std::to_string(skipped) + " skipped\n";
 }
 
 }  // namespace lzh

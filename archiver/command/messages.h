@@ -53,6 +53,17 @@ enum class Message {
   kArchiveIsLink,          // the archive's path is a link: never written through nor replaced
   kWriterConflictKept,     // another writer changed the archive; this run's is kept aside
   kWriterConflictLost,     // the same, and this run's archive could not be kept either
+  // x: members not written. The reason comes first where the English line puts it first, so
+  // that a caller's small output buffer keeps it.
+  kRefusedUnsafePath,        // a ".." component or a drive in the stored path
+  kRefusedControlCharacter,  // a control character in the stored name
+  kRefusedUnrepresentable,   // the name has no form on this file system
+  kRefusedEmptyName,         // the stored name is empty
+  kRefusedAbsolutePath,      // the name turned into an absolute path here
+  kRefusedThroughLink,       // a folder on the way to the target is a link
+  kRefusedTempName,          // the name is that of the archiver's own temporary files
+  kRefusedPathTooLong,       // the target path is too long for the system
+  kSymlinkSkipped,           // a stored symbolic link, never made
 };
 
 // Appends the line of message about path (the file or folder it names) to output. With code, the
@@ -66,6 +77,9 @@ void AppendMessage(std::string& output, Message message, const std::string& path
 
 // The closing line of an add: how many files went in and how many members the archive has.
 void AppendAddSummary(std::string& output, size_t stored, size_t members);
+
+// The closing line of an extract: how many files were written and how many were skipped.
+void AppendExtractSummary(std::string& output, size_t extracted, size_t skipped);
 
 // A short description of code in the current language.
 const char* ResultDescription(Result code);

@@ -3,7 +3,13 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "archiver/command/temp_files.h"
 #include "archiver/tests/command_test_support.h"
+#include "archiver/tests/member_builder.h"
 
 namespace lzh {
 namespace {
@@ -145,6 +151,58 @@ TEST_F(CommandMessage, JapaneseLinesNameTheFileAndTheCause) {
   EXPECT_EQ(o.output, nowhere + U8(u8": 保存先のフォルダがありません（エラー 0x8018）\n"));
   o = RunLine(AddLine(nowhere, src, "*.*"));
   EXPECT_EQ(o.output, nowhere + ": error 0x8018: cannot open the archive\n");
+}
+
+// The members x refuses, in Japanese: each line says why in words, then names the member, and the
+// run fails; the closing line counts what was written. The same archive in English keeps the
+// English lines.
+TEST_F(CommandMessage, JapaneseExtractLinesNameTheMemberAndTheCause) {
+  const std::string temp_name = TempFileName(4242, 1);
+  ASSERT_TRUE(test::WriteWholeFile(archive, test::MakeArchive({
+                                                {1, "..\\up.txt", "up", 'M', {}},
+                                                {1, std::string("a\x01b.txt"), "control", 'M', {}},
+                                                {1, temp_name, "temp", 'M', {}},
+                                                {1, "sub\\s.txt", "through a link", 'M', {}},
+                                                {1, "fine.txt", "fine", 'M', {}},
+                                            })));
+  std::filesystem::create_directories(dst);
+  const std::string elsewhere = root + "/elsewhere";
+  std::filesystem::create_directories(elsewhere);
+  ASSERT_EQ(symlink(elsewhere.c_str(), (dst + "/sub").c_str()), 0);
+  struct Case {
+    const char* what;
+    std::string japanese, english;
+  } cases[] = {
+      {"a climb out",
+       U8(u8"名前に「..」かドライブ名が含まれ、解凍先の外に書かれるおそれがあるため、"
+          u8"解凍しませんでした: ../up.txt\n"),
+       "refused ('..' or a drive in the path): ../up.txt\n"},
+      {"a control character", U8(u8"名前に制御文字が含まれているため、解凍しませんでした: a"),
+       "refused (control character in the name): a"},
+      {"the archiver's temporary name",
+       temp_name + U8(u8": 書庫プログラムの一時ファイルと同じ名前のため、解凍しませんでした\n"),
+       temp_name + ": refused (the archiver's temporary file name)\n"},
+      {"a folder link in the target",
+       U8(u8"解凍先までの途中のフォルダがリンクで、別の場所に書かれるおそれがあるため、"
+          u8"解凍しませんでした: sub/s.txt\n"),
+       "refused (a link in the target path): sub/s.txt\n"},
+      {"the closing line", U8(u8"1 個を解凍しました（0 個は飛ばしました）\n"),
+       "1 extracted, 0 skipped\n"},
+  };
+  Outcome japanese = RunJapanese(RestoreLine(archive, dst, true), NativeFileSystem());
+  EXPECT_EQ(japanese.code, kErrorHeaderBroken) << japanese.output;
+  EXPECT_EQ(japanese.output.find("refused"), std::string::npos) << japanese.output;
+  EXPECT_EQ(ReadText(dst + "/fine.txt"), "fine");
+  EXPECT_TRUE(std::filesystem::is_empty(elsewhere));
+  std::filesystem::remove(dst + "/fine.txt");
+  Outcome english = RunLine(RestoreLine(archive, dst, true));
+  EXPECT_EQ(english.code, kErrorHeaderBroken) << english.output;
+  for (const Case& c : cases) {
+    EXPECT_NE(japanese.output.find(c.japanese), std::string::npos) << c.what << "\n"
+                                                                   << japanese.output;
+    EXPECT_NE(english.output.find(c.english), std::string::npos) << c.what << "\n"
+                                                                 << english.output;
+  }
 }
 
 }  // namespace

@@ -93,7 +93,8 @@ TEST_F(ArchiverPatternTest, RootedMembersLandInsideAndAClimbIsRefusedWithItsReas
   ASSERT_TRUE(WriteBytes(Archive(), std::string(bytes.begin(), bytes.end())));
   std::string output;
   EXPECT_EQ(Run(RestoreLine("-c1", store_, kTitle, restore_), output), lzh::kErrorHeaderBroken);
-  EXPECT_EQ(output.rfind("refused ('..' or a drive in the path)", 0), 0u) << output;
+  // The DLL's lines are Japanese (Shift_JIS), the reason first.
+  EXPECT_EQ(output.rfind("名前に「..」かドライブ名が含まれ", 0), 0u) << output;
   std::map<std::wstring, std::string> expected = {{L"subdir\\hello.txt", "level 0"},
                                                   {L"lvl1\\hello.txt", "level 1"}};
   EXPECT_EQ(Snapshot(restore_), expected);

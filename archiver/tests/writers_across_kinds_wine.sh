@@ -156,7 +156,7 @@ rm -f "$archive"
 dll a -d1r1 "$(win "$archive")" "$(win "$work/small")\\" '*.*' || fail "links: $(cat "$work/out")"
 ln -s "$work/elsewhere" "$work/dst/sub"
 dll x -c1 "$(win "$archive")" "$(win "$work/dst")\\" '*.*' && fail "x through a folder link"
-said "a link in the target path" || fail "folder link: $(cat "$work/out")"
+said "a link in the target path" "解凍先までの途中のフォルダがリンクで" || fail "folder link: $(cat "$work/out")"
 [ -z "$(ls -A "$work/elsewhere")" ] || fail "x wrote through a folder link"
 [ "$(cat "$work/victim.txt")" = victim ] || fail "the victim changed"
 
