@@ -95,8 +95,9 @@ constexpr int32_t kResultArchiverMissing = 7;  // UNLHA32.dll could not be bound
 // What ArchiverCommand returns when no archiver is bound: nothing was sent.
 constexpr int32_t kArchiverNotBound = -1;
 // Archiver codes the program also gives itself before any call.
-constexpr int32_t kResultBadCommand = lzh::kErrorCommand;      // a field would break the command line
-constexpr int32_t kResultPathTooLong = lzh::kErrorPathTooLong;  // the archive path would pass 259 bytes
+constexpr int32_t kResultBadCommand = lzh::kErrorCommand;  // a field would break the command line
+constexpr int32_t kResultPathTooLong =
+    lzh::kErrorPathTooLong;  // the archive path would pass 259 bytes
 // The archiver's answer when it had to leave files out (they could not be read, or changed).
 constexpr int32_t kResultFilesLeftOut = lzh::kErrorWorkFile;
 // The archiver's answer to a pattern that matched no file while no archive exists.
