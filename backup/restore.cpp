@@ -9,6 +9,7 @@
 #include "backup/command_lines.h"
 #include "backup/result_report.h"
 #include "jobs/job_table.h"
+#include "jobs/program_texts.h"
 #include "jobs/text_fields.h"
 #include "platform/file_system.h"
 #include "platform/shift_jis.h"
@@ -16,7 +17,6 @@
 
 namespace {
 
-constexpr const char* kMessageCaption = "Kelvane Message";
 constexpr uint32_t kArchiverOutputSize = 64;
 
 void Tell(WindowHandle owner, const char* text) {

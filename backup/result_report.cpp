@@ -8,6 +8,7 @@
 #include "backup/archiver_binding.h"
 #include "backup/locked_scan.h"
 #include "jobs/job_table.h"
+#include "jobs/program_texts.h"
 #include "jobs/text_fields.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -15,8 +16,6 @@
 #include "platform/user.h"
 
 namespace {
-
-constexpr const char* kResultCaption = "Kelvane 実行結果";
 
 const ProgramResultEntry* FindProgramResult(int32_t code) {
   for (const ProgramResultEntry& entry : kProgramResults) {
