@@ -12,6 +12,7 @@
 #include "backup/result_report.h"
 #include "jobs/job_files.h"
 #include "jobs/job_table.h"
+#include "jobs/program_texts.h"
 #include "jobs/settings_file.h"
 #include "jobs/text_fields.h"
 #include "platform/shift_jis.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr const char* kMessageCaption = "Kelvane Message";
 constexpr int kIdOk = 1;
 constexpr int kIdCancel = 2;
 
@@ -42,7 +42,7 @@ int Tell(WindowHandle owner, const char* text, uint32_t buttons) {
 
 bool AnySlotNotOnce() {
   for (const JobSlot& slot : JobTable) {
-    if (slot.Every < 2)
+    if (slot.Every < kEveryOnce)
       return true;
   }
   return false;
@@ -210,7 +210,7 @@ void InitSettingsDialog(WindowHandle dialog) {
   ForgetRefusals();
   TickPaused = 1;
   DialogOpen = 1;
-  platform::CurrentUser().SetMainCaption("Kelvane停止中");
+  platform::CurrentUser().SetMainCaption(kStoppedCaption);
   for (int i = 0; i < SLOT_COUNT; ++i)
     Controls().AddEntry(dialog, IDC_SLOT_LIST, kSlotLabels[i]);
   Controls().SelectEntry(dialog, IDC_SLOT_LIST, CurrentSlot);
@@ -238,7 +238,7 @@ void ShowSlot(WindowHandle dialog, int slot) {
   controls.SetCheck(dialog, IDC_RUN_AT_END, shown.WinEnd == 1);
   // One slot that is not a once-only job is enough to rule the shutdown out.
   for (const JobSlot& any : JobTable) {
-    if (any.Every < 2) {
+    if (any.Every < kEveryOnce) {
       ShutdownAfterOnce = 0;
       controls.Enable(dialog, IDC_SHUTDOWN, false);
     }
@@ -247,13 +247,13 @@ void ShowSlot(WindowHandle dialog, int slot) {
   for (int k = 0; k < DAY_COUNT; ++k)
     controls.SetCheck(dialog, IDC_SUNDAY + k, shown.Days[k] == 1);
   CheckRadios(dialog, 0, 0, 0);
-  if (shown.Every == 1) {
+  if (shown.Every == kEveryDay) {
     CheckRadios(dialog, 1, 0, 0);
     EnableDayBoxes(dialog, false);
-  } else if (shown.Every >= 2) {
+  } else if (shown.Every >= kEveryOnce) {
     CheckRadios(dialog, 0, 0, 1);
     EnableDayBoxes(dialog, false);
-  } else if (shown.Every == 0) {
+  } else if (shown.Every == kEveryMarkedDays) {
     CheckRadios(dialog, 0, 1, 0);
     EnableDayBoxes(dialog, true);
   }
@@ -299,17 +299,17 @@ void ScheduleCommand(WindowHandle dialog, int id) {
   ui::DialogControls& controls = Controls();
   if (id == IDC_DAILY) {
     CheckRadios(dialog, 1, 0, 0);
-    Shown().Every = 1;
+    Shown().Every = kEveryDay;
     EnableDayBoxes(dialog, false);
     controls.Enable(dialog, IDC_SHUTDOWN, false);
   } else if (id == IDC_WEEKDAYS) {
     CheckRadios(dialog, 0, 1, 0);
-    Shown().Every = 0;
+    Shown().Every = kEveryMarkedDays;
     EnableDayBoxes(dialog, true);
     controls.Enable(dialog, IDC_SHUTDOWN, false);
   } else {
     CheckRadios(dialog, 0, 0, 1);
-    Shown().Every = 2;
+    Shown().Every = kEveryOnce;
     EnableDayBoxes(dialog, false);
     if (ShutdownAfterOnce == 1 || !AnySlotNotOnce())
       controls.Enable(dialog, IDC_SHUTDOWN, true);
@@ -457,7 +457,7 @@ void OkCommand(WindowHandle dialog) {
   Controls().AcceptDrops(dialog, false);
   Help(dialog, ui::HelpCommand::kQuit);
   Controls().EndDialog(dialog, kIdOk);
-  platform::CurrentUser().SetMainCaption("Kelvane作動中");
+  platform::CurrentUser().SetMainCaption(kSchedulingCaption);
 }
 
 void CancelCommand(WindowHandle dialog) {
