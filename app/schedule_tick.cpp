@@ -130,19 +130,15 @@ bool MayStart(int slot, int64_t start) {
 }
 
 void StartDueSlot(int slot, int64_t start) {
-  JobSlot& job = JobTable[slot];
-  if (ArchiverBusy() != 0) {
-    // Started by the next check that finds the archiver free, the same day.
+  bool started = StartQuietBackup(slot, [slot, start] {
+    JobTable[slot].Done = 1;
+    StartedFor[slot] = start;
+    StartedEvery[slot] = JobTable[slot].Every;
+    WaitingFor[slot] = kNoTime;
+  });
+  // Else started by the next check that finds the archiver free, the same day.
+  if (!started)
     WaitingFor[slot] = start;
-    SetJobCaption(job.Title, kWaitingSuffix);
-    return;
-  }
-  SetJobCaption(job.Title, kRunningSuffix);
-  job.Done = 1;
-  StartedFor[slot] = start;
-  StartedEvery[slot] = job.Every;
-  WaitingFor[slot] = kNoTime;
-  RunQuietBackup(slot);
 }
 
 void ShutDownAfterOnceJobs() {
