@@ -98,8 +98,8 @@ void RunRestore(WindowHandle owner, int slot) {
     TellRestoreFailed(owner, result);
 }
 
-int32_t EnsureStoreFolder(WindowHandle owner, int slot) {
+bool EnsureStoreFolder(WindowHandle owner, int slot) {
   if (!IsSlotComplete(slot))
-    return 1;
-  return CreateFolderPath(owner, JobTable[slot].Store) ? 1 : 0;
+    return true;
+  return CreateFolderPath(owner, JobTable[slot].Store);
 }

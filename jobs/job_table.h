@@ -12,6 +12,8 @@ constexpr int32_t kEveryMarkedDays = 0;  // on the marked Days
 constexpr int32_t kEveryDay = 1;         // every day
 constexpr int32_t kEveryOnce = 2;        // once
 
+// The table's flags are int32_t, 0 or 1 (Stop above 0), as the settings file stores them; every
+// other yes/no answer in the program is a bool.
 struct JobSlot {
   char Title[TEXT_CAPACITY];
   char Comment[TEXT_CAPACITY];

@@ -145,20 +145,21 @@ void TellRefusal(WindowHandle dialog, const EditField& edit, Refusal refusal) {
   Tell(dialog, text, platform::kButtonsOk);
 }
 
-// 1 when every field shows what the slot holds; else 0, after telling the user of the first
-// field that does not.
-int CheckShownTexts(WindowHandle dialog) {
+// True when every field shows what the slot holds; else false, after telling the user of the
+// first field that does not.
+bool CheckShownTexts(WindowHandle dialog) {
   for (int row = 0; row < kEditFieldCount; ++row) {
     if (refusals[row] != Refusal::kNone) {
       TellRefusal(dialog, kEditFields[row], refusals[row]);
-      return 0;
+      return false;
     }
   }
-  return 1;
+  return true;
 }
 
-// 1 when the slot's Title can name its three files in Store; else 0, after telling the user.
-int CheckJobFiles(WindowHandle dialog) {
+// True when the slot's Title can name its three files in Store; else false, after telling the
+// user.
+bool CheckJobFiles(WindowHandle dialog) {
   const JobSlot& job = Shown();
   const char* text = nullptr;
   switch (FindFileNameFault(job.Title)) {
@@ -178,14 +179,14 @@ int CheckJobFiles(WindowHandle dialog) {
       !JobFilePathsFit(job.Store, job.Title))
     text = "保存フォルダと保存名を合わせたファイル名が長すぎます";
   if (text == nullptr)
-    return 1;
+    return true;
   Tell(dialog, text, platform::kButtonsOk);
-  return 0;
+  return false;
 }
 
 // What every way of leaving the slot asks, whether or not it checks the time and the folder.
-int CanLeaveShownSlot(WindowHandle dialog) {
-  return CheckShownTexts(dialog) != 0 && CheckJobFiles(dialog) != 0 ? 1 : 0;
+bool CanLeaveShownSlot(WindowHandle dialog) {
+  return CheckShownTexts(dialog) && CheckJobFiles(dialog);
 }
 
 }  // namespace
@@ -259,21 +260,21 @@ void ShowSlot(WindowHandle dialog, int slot) {
   }
 }
 
-int CheckStartTime(WindowHandle dialog, int slot) {
+bool CheckStartTime(WindowHandle dialog, int slot) {
   int32_t hour = ParseDecimal(JobTable[slot].Hour);
   int32_t minute = ParseDecimal(JobTable[slot].Minute);
   if (hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59)
-    return 1;
+    return true;
   Tell(dialog, "時間設定が矛盾してます", platform::kButtonsOk);
-  return 0;
+  return false;
 }
 
-int ValidateSlot(WindowHandle dialog) {
+bool ValidateSlot(WindowHandle dialog) {
   // Before the folder is made: a refused path would make a folder the user never named.
-  if (CanLeaveShownSlot(dialog) == 0)
-    return 0;
-  if (EnsureStoreFolder(dialog, CurrentSlot) == 0)
-    return 0;
+  if (!CanLeaveShownSlot(dialog))
+    return false;
+  if (!EnsureStoreFolder(dialog, CurrentSlot))
+    return false;
   return CheckStartTime(dialog, CurrentSlot);
 }
 
@@ -341,7 +342,7 @@ void ShutdownCommand(WindowHandle dialog) {
 }
 
 void MoveSlot(WindowHandle dialog, int step) {
-  if (ValidateSlot(dialog) == 0)
+  if (!ValidateSlot(dialog))
     return;
   CurrentSlot = (CurrentSlot + step + SLOT_COUNT) % SLOT_COUNT;
   ShowSlot(dialog, CurrentSlot);
@@ -356,7 +357,7 @@ void ListCommand(WindowHandle dialog) {
   if (selected != CurrentSlot) {
     // The list goes back first: a notification raised while the message is up finds it there.
     Controls().SelectEntry(dialog, IDC_SLOT_LIST, CurrentSlot);
-    if (CanLeaveShownSlot(dialog) == 0)
+    if (!CanLeaveShownSlot(dialog))
       return;
   }
   CurrentSlot = selected;
@@ -400,7 +401,7 @@ bool RefuseHeldOrIncomplete(WindowHandle dialog) {
 }
 
 void RunNowCommand(WindowHandle dialog) {
-  if (ValidateSlot(dialog) == 0 || RefuseHeldOrIncomplete(dialog))
+  if (!ValidateSlot(dialog) || RefuseHeldOrIncomplete(dialog))
     return;
   if (Tell(dialog, "バックアップを実行します。いいですか？", platform::kButtonsYesNo) ==
       platform::kAnswerYes)
@@ -411,7 +412,7 @@ void RestoreCommand(WindowHandle dialog) {
   if (RefuseHeldOrIncomplete(dialog))
     return;
   // Restore makes the source folder: never one other than the field shows.
-  if (CanLeaveShownSlot(dialog) == 0)
+  if (!CanLeaveShownSlot(dialog))
     return;
   if (Tell(dialog, "リストアを実行します。いいですか？", platform::kButtonsYesNo) ==
       platform::kAnswerYes)
@@ -447,7 +448,7 @@ int TellWriteFailed(WindowHandle dialog, const char* outcome, uint32_t buttons) 
 }
 
 void OkCommand(WindowHandle dialog) {
-  if (ValidateSlot(dialog) == 0)
+  if (!ValidateSlot(dialog))
     return;
   TickPaused = 0;
   DialogOpen = 0;
@@ -463,7 +464,7 @@ void OkCommand(WindowHandle dialog) {
 void CancelCommand(WindowHandle dialog) {
   // Nothing the user typed is dropped without a word: a text the slot could not take keeps the
   // dialog open, and so does a failed write unless the user chooses to end all the same.
-  if (CheckShownTexts(dialog) == 0)
+  if (!CheckShownTexts(dialog))
     return;
   if (!WriteSettings() &&
       TellWriteFailed(dialog, kWriteFailedEnd, platform::kButtonsYesNo) != platform::kAnswerYes)
