@@ -1,12 +1,9 @@
 #pragma once
 // The caption of MainWindow, the scheduler's only status display, and the texts it shows.
 
-constexpr int CAPTION_CAPACITY = 256;  // the running and waiting captions, with the NUL
+#include "jobs/program_texts.h"
 
-constexpr const char* kSchedulingCaption = "Kelvane作動中";
-constexpr const char* kRunningSuffix = "を実行中！";
-constexpr const char* kWaitingSuffix = "を実行待ち";
-constexpr const char* kMessageCaption = "Kelvane Message";
+constexpr int CAPTION_CAPACITY = 256;  // the running and waiting captions, with the NUL
 
 // Sets the caption of MainWindow to text, and does nothing else.
 void SetMainCaption(const char* text);

@@ -69,8 +69,8 @@ int64_t StartToday(const JobSlot& job, const TickTime& now) {
   int32_t minute = ParseDecimal(job.Minute);
   if (hour < 0 || hour > 23 || minute < 0 || minute > 59)
     return kNoTime;
-  bool today =
-      job.Every > 0 || (now.weekday >= 0 && now.weekday < DAY_COUNT && job.Days[now.weekday] == 1);
+  bool today = job.Every > kEveryMarkedDays ||
+               (now.weekday >= 0 && now.weekday < DAY_COUNT && job.Days[now.weekday] == 1);
   return today ? now.day * kMinutesPerDay + hour * 60 + minute : kNoTime;
 }
 
@@ -80,7 +80,7 @@ int64_t StartToday(const JobSlot& job, const TickTime& now) {
 // again.
 void RearmSlot(int slot, const TickTime& now) {
   JobSlot& job = JobTable[slot];
-  if (job.Done != 1 || job.Every >= 2)
+  if (job.Done != 1 || job.Every >= kEveryOnce)
     return;
   bool late_in_hour = now.hour > 5 && now.minute > 55 && !IsAtStartTime(job, now);
   bool new_day = StartedFor[slot] != kNoTime && StartedFor[slot] / kMinutesPerDay != now.day;
@@ -106,7 +106,7 @@ bool IsOwnGap(const TickTime& now) {
 // time, so that a computer just woken is never shut down by a late once-job.
 int64_t DueStart(int slot, const TickTime& now, bool own_gap) {
   const JobSlot& job = JobTable[slot];
-  bool late_allowed = LastCheckTime != kNoTime && (job.Every < 2 || own_gap);
+  bool late_allowed = LastCheckTime != kNoTime && (job.Every < kEveryOnce || own_gap);
   if (!late_allowed)
     WaitingFor[slot] = kNoTime;
   int64_t start = StartToday(job, now);
@@ -130,19 +130,15 @@ bool MayStart(int slot, int64_t start) {
 }
 
 void StartDueSlot(int slot, int64_t start) {
-  JobSlot& job = JobTable[slot];
-  if (ArchiverBusy() != 0) {
-    // Started by the next check that finds the archiver free, the same day.
+  bool started = StartQuietBackup(slot, [slot, start] {
+    JobTable[slot].Done = 1;
+    StartedFor[slot] = start;
+    StartedEvery[slot] = JobTable[slot].Every;
+    WaitingFor[slot] = kNoTime;
+  });
+  // Else started by the next check that finds the archiver free, the same day.
+  if (!started)
     WaitingFor[slot] = start;
-    SetJobCaption(job.Title, kWaitingSuffix);
-    return;
-  }
-  SetJobCaption(job.Title, kRunningSuffix);
-  job.Done = 1;
-  StartedFor[slot] = start;
-  StartedEvery[slot] = job.Every;
-  WaitingFor[slot] = kNoTime;
-  RunQuietBackup(slot);
 }
 
 void ShutDownAfterOnceJobs() {
@@ -197,7 +193,7 @@ void ScheduleTick() {
   for (int slot = 0; slot < SLOT_COUNT; ++slot) {
     if (due[slot] != kNoTime && MayStart(slot, due[slot]) && IsSlotComplete(slot))
       StartDueSlot(slot, due[slot]);
-    if (JobTable[slot].Every == 2)
+    if (JobTable[slot].Every == kEveryOnce)
       once_done_count += JobTable[slot].Done;
   }
 

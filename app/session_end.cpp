@@ -44,14 +44,7 @@ bool ShowsRefusedText(int slot) {
 }
 
 void RunMarkedSlot(int slot) {
-  JobSlot& job = JobTable[slot];
-  if (ArchiverBusy() != 0) {
-    SetJobCaption(job.Title, kWaitingSuffix);
-    return;
-  }
-  SetJobCaption(job.Title, kRunningSuffix);
-  job.WinEnd = 0;
-  RunQuietBackup(slot);
+  StartQuietBackup(slot, [slot] { JobTable[slot].WinEnd = 0; });
 }
 
 // The edits of the open dialog would end with the session: it is refused, for a log-off and a

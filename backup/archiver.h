@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "archiver/format/result_catalogue.h"
 #include "platform/window_handle.h"
 
 class Archiver {
@@ -33,7 +34,6 @@ constexpr uint32_t kArchiverOutputSize = 4096;
 
 // The two entry points under the names the program uses. ArchiverCommand on an unbound archiver
 // sends nothing and returns kArchiverNotBound; ArchiverBusy then reads as 0.
-constexpr int32_t kArchiverNotBound = -1;
 int32_t ArchiverCommand(WindowHandle owner, const char* command_line, char* output,
                         uint32_t output_size);
 int32_t ArchiverBusy();

@@ -9,6 +9,7 @@
 #include "backup/command_lines.h"
 #include "backup/locked_scan.h"
 #include "jobs/job_files.h"
+#include "jobs/program_texts.h"
 #include "jobs/settings_file.h"
 #include "jobs/text_fields.h"
 #include "platform/file_system.h"
@@ -35,7 +36,7 @@ void TellArchiverMissing(WindowHandle owner, int slot, int32_t quiet) {
   }
   char text[TEXT_CAPACITY + 64] = "UNLHA32.DLLが使えないため、バックアップできません。\n";
   AppendText(text, ArchiverUnboundText());
-  platform::CurrentUser().ShowMessage(owner, text, "Kelvane Message",
+  platform::CurrentUser().ShowMessage(owner, text, kMessageCaption,
                                       platform::kButtonsOk | platform::kIconWarning);
 }
 

@@ -9,14 +9,13 @@
 #include "backup/command_lines.h"
 #include "backup/result_report.h"
 #include "jobs/job_table.h"
+#include "jobs/program_texts.h"
 #include "jobs/text_fields.h"
 #include "platform/file_system.h"
 #include "platform/shift_jis.h"
 #include "platform/user.h"
 
 namespace {
-
-constexpr const char* kMessageCaption = "Kelvane Message";
 
 void Tell(WindowHandle owner, const char* text) {
   platform::CurrentUser().ShowMessage(owner, text, kMessageCaption,
@@ -103,8 +102,8 @@ void RunRestore(WindowHandle owner, int slot) {
     TellRestoreFailed(owner, result, output);
 }
 
-int32_t EnsureStoreFolder(WindowHandle owner, int slot) {
+bool EnsureStoreFolder(WindowHandle owner, int slot) {
   if (!IsSlotComplete(slot))
-    return 1;
-  return CreateFolderPath(owner, JobTable[slot].Store) ? 1 : 0;
+    return true;
+  return CreateFolderPath(owner, JobTable[slot].Store);
 }

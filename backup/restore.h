@@ -14,6 +14,6 @@ bool CreateFolderPath(WindowHandle owner, const char* path);
 // does nothing; a failed extraction is told to the user with the archiver's text.
 void RunRestore(WindowHandle owner, int slot);
 
-// 1 when the dialog may go on: the slot is incomplete, or its Store folder exists or was made;
-// 0 when Store cannot be created (the user has been told).
-int32_t EnsureStoreFolder(WindowHandle owner, int slot);
+// True when the dialog may go on: the slot is incomplete, or its Store folder exists or was
+// made; false when Store cannot be created (the user has been told).
+bool EnsureStoreFolder(WindowHandle owner, int slot);

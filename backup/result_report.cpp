@@ -8,6 +8,7 @@
 #include "backup/archiver_binding.h"
 #include "backup/locked_scan.h"
 #include "jobs/job_table.h"
+#include "jobs/program_texts.h"
 #include "jobs/text_fields.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
@@ -16,76 +17,22 @@
 
 namespace {
 
-constexpr const char* kResultCaption = "Kelvane 実行結果";
-
-struct ErrorText {
-  int32_t code;
-  const char* text;
-};
-
-constexpr ErrorText kErrorTexts[] = {
-    {0x8005, "解凍する為のディスクの空きが足りません。"},
-    {0x8006, "解凍先のファイルはリードオンリーです。"},
-    {0x8007, "ユーザーによって解凍をスキップされました。"},
-    {0x800C, "格納ファイルのチェックサムが合っていません。"},
-    {0x800D, "解凍時にファイルを開けませんでした。"},
-    {0x800E, "より新しいファイルが解凍先に存在しています。"},
-    {0x800F, "ファイルは解凍先に存在していません。"},
-    {0x8012, "ディレクトリが作成できません。"},
-    {0x8013, "解凍中に書き込みエラーが生じました。"},
-    {0x8014, "LZH ファイルのハフマンコードが壊れています。"},
-    {0x8015, "LZH ファイルのコメントヘッダが壊れています。"},
-    {0x8016, "LZH ファイルのヘッダのチェックサムが合っていません。"},
-    {0x8017, "LZH ファイルのヘッダが壊れています。"},
-    {0x8018, "LZH ファイルを開く事が出来ません。"},
-    {0x8019, "LZH ファイル名の指定がされていません。"},
-    {0x801A, "LZH ファイルの読み込み時に読み込みエラーが出ました。"},
-    {0x801B, "指定されたファイルは LZH ファイルではありません。"},
-    {0x801C, "コマンド指定が間違っています。"},
-    {0x801D, "作業用のためのヒープメモリが不足しています。"},
-    {0x801E, "グローバルメモリが不足しています。"},
-    {0x8020, "ユーザーによって解凍を中断されました。"},
-    {0x8025, "作業ファイルがオープンできません。"},
-    {0x8026, "ディレクトリのパスが長すぎます。"},
-    {0x8027, "書き込み専用属性の書庫ファイルに対する操作はできません。"},
-    {0x8028, "すでに同じ名前のファイルが書庫に格納されています。"},
-    {0x8029, "指定されたディレクトリには LZH ファイルがありませんでした。"},
-    {0x802A, "レスポンスファイルの読み込み時にエラーが発生しました。"},
-    {0x802B, "ファイル名の指定が必要です。"},
-};
-
-// The first line of a report by code; every code not named here is an archiver error.
-const char* FirstLineFormat(int32_t code) {
-  switch (code) {
-    case kResultDone:
-      return "%s.LZH は%2d月%2d日 %2d時%2d分 正常にバックアップを終了しました";
-    case kResultSourceMissing:
-      return "[失敗]%2d月%2d日 %2d時%2d分 バックアップ先が存在しませんでした";
-    case kResultDoneWithLocked:
-      return "%2d月%2d日 %2d時%2d分 一部バックアップできませんでした\n";
-    case kResultTooManyLocked:
-      return "[失敗]%2d月%2d日 %2d時%2d分 "
-             "ロック中のファイルが１０個以上あります、バックアップできま"
-             "せんでした\n";
-    case kResultNoPattern:
-      return "[失敗]%2d月%2d日 %2d時%2d分 "
-             "３文字以上のファイル指定がないため、バックアップしませんで"
-             "した";
-    case kResultArchiverBusy:
-      return "[失敗]%2d月%2d日 %2d時%2d分 UNLHA32.DLLが他の処理中のため、バックアップできませんでし"
-             "た";
-    case kResultArchiverMissing:
-      return "[失敗]%2d月%2d日 %2d時%2d分 "
-             "UNLHA32.DLLが使えないため、バックアップできませんでした\n";
-    default:
-      return "[失敗]%2d月%2d日 %2d時%2d分 UNLHAエラーでバックアップができませんでした\n";
+const ProgramResultEntry* FindProgramResult(int32_t code) {
+  for (const ProgramResultEntry& entry : kProgramResults) {
+    if (entry.code == code)
+      return &entry;
   }
+  return nullptr;
+}
+
+// The first line of a report by code; every code not the program's own is an archiver error.
+const char* FirstLineFormat(int32_t code) {
+  const ProgramResultEntry* entry = FindProgramResult(code);
+  return entry != nullptr ? entry->first_line : kArchiverErrorFirstLine;
 }
 
 bool IsArchiverCode(int32_t code) {
-  return code != kResultDone && code != kResultSourceMissing && code != kResultDoneWithLocked &&
-         code != kResultTooManyLocked && code != kResultNoPattern && code != kResultArchiverBusy &&
-         code != kResultArchiverMissing;
+  return FindProgramResult(code) == nullptr;
 }
 
 // Appends piece whole while the text is shorter than the append limit; the buffer holds any piece.
@@ -101,11 +48,8 @@ void ShowReport(const char* text) {
 }  // namespace
 
 const char* ArchiverErrorText(int32_t code) {
-  for (const ErrorText& entry : kErrorTexts) {
-    if (entry.code == code)
-      return entry.text;
-  }
-  return "不明なエラーです";
+  const lzh::ResultEntry* entry = lzh::FindResult(code);
+  return entry != nullptr && entry->report != nullptr ? entry->report : lzh::kUnknownReportText;
 }
 
 void AppendDetails(char* text, int capacity, const char* details) {

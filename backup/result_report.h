@@ -5,21 +5,8 @@
 
 #include <cstdint>
 
-// ResultCode values of the program's own; the archiver's codes lie at 0x8000 and above.
-constexpr int32_t kResultDone = 0;
-constexpr int32_t kResultSourceMissing = 2;    // Backup is not an existing folder
-constexpr int32_t kResultDoneWithLocked = 3;   // archived, 1 to 9 locked files left out
-constexpr int32_t kResultTooManyLocked = 4;    // ten or more locked files: nothing archived
-constexpr int32_t kResultNoPattern = 5;        // no word of WildName was a pattern: no call made
-constexpr int32_t kResultArchiverBusy = 6;     // the archiver was at work: no call made
-constexpr int32_t kResultArchiverMissing = 7;  // UNLHA32.dll could not be bound: no call made
-// Archiver codes the program also gives itself before any call.
-constexpr int32_t kResultBadCommand = 0x801C;   // a field would break the command line
-constexpr int32_t kResultPathTooLong = 0x8026;  // the archive path would pass 259 bytes
-// The archiver's answer when it had to leave files out (they could not be read, or changed).
-constexpr int32_t kResultFilesLeftOut = 0x8025;
-// The archiver's answer to a pattern that matched no file while no archive exists.
-constexpr int32_t kResultNothingMatched = 0x802B;
+// The codes a report is given, and their texts, are in the one result catalogue.
+#include "archiver/format/result_catalogue.h"
 
 // The report, and a stored report read back, grow piece by piece: a piece goes in only while the
 // text is shorter than kReportAppendLimit, and then always whole. The longest piece is a locked

@@ -15,7 +15,7 @@ constexpr JobSlot kStartSlot = {
     .Stop = 0,
     .Update = 1,
     .WinEnd = 0,
-    .Every = 2,
+    .Every = kEveryOnce,
     .Days = {0, 0, 0, 0, 0, 0, 0},
     .Done = 0,
 };

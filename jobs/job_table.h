@@ -7,6 +7,13 @@
 #include "jobs/capacities.h"
 #include "jobs/run_state.h"
 
+// The three schedules of Every, as the settings file stores them.
+constexpr int32_t kEveryMarkedDays = 0;  // on the marked Days
+constexpr int32_t kEveryDay = 1;         // every day
+constexpr int32_t kEveryOnce = 2;        // once
+
+// The table's flags are int32_t, 0 or 1 (Stop above 0), as the settings file stores them; every
+// other yes/no answer in the program is a bool.
 struct JobSlot {
   char Title[TEXT_CAPACITY];
   char Comment[TEXT_CAPACITY];
@@ -18,7 +25,7 @@ struct JobSlot {
   int32_t Stop;    // above 0: held
   int32_t Update;  // 1: add only newer files; 0: add all
   int32_t WinEnd;  // 1: also run when the Windows session ends
-  int32_t Every;   // 0: on the marked Days, 1: every day, 2: once
+  int32_t Every;   // kEveryMarkedDays, kEveryDay or kEveryOnce (a stored value above 2 is once too)
   int32_t Days[DAY_COUNT];
   int32_t Done;  // started for the current start time; never stored
 };

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "jobs/job_table.h"
+#include "jobs/program_texts.h"
 #include "jobs/text_fields.h"
 #include "platform/file_system.h"
 #include "platform/shift_jis.h"
@@ -472,6 +473,6 @@ void TellKeptSettings() {
                   "設定ファイル%sは読み取れない内容でした（UTF-16や壊れたファイルなど）。\n"
                   "元の内容を別の名前で残せなかったため、このファイルには書き込みません。",
                   SettingsPath);
-  platform::CurrentUser().ShowMessage(nullptr, text, "Kelvane Message",
+  platform::CurrentUser().ShowMessage(nullptr, text, kMessageCaption,
                                       platform::kButtonsOk | platform::kIconWarning);
 }

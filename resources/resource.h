@@ -2,6 +2,16 @@
 // Identifiers shared by kelvane.rc and the program. The resources themselves are named by text
 // ("DIALOG_2", "MENU_1", "ICON_1"), as the window class names its menu.
 
+// The program's version, in the version resource and the settings dialog's caption; the text is
+// made from the two numbers, so they cannot disagree.
+#define PROGRAM_VERSION_MAJOR 1
+#define PROGRAM_VERSION_MINOR 21
+#define PROGRAM_VERSION_STRINGIZE(x) #x
+#define PROGRAM_VERSION_TEXT_OF(x) PROGRAM_VERSION_STRINGIZE(x)
+#define PROGRAM_VERSION_TEXT                     \
+  PROGRAM_VERSION_TEXT_OF(PROGRAM_VERSION_MAJOR) \
+  "." PROGRAM_VERSION_TEXT_OF(PROGRAM_VERSION_MINOR)
+
 // Controls that the program never addresses.
 #define IDC_STATIC (-1)
 

@@ -12,6 +12,7 @@
 #include "backup/result_report.h"
 #include "jobs/job_files.h"
 #include "jobs/job_table.h"
+#include "jobs/program_texts.h"
 #include "jobs/settings_file.h"
 #include "jobs/text_fields.h"
 #include "platform/shift_jis.h"
@@ -21,7 +22,6 @@
 
 namespace {
 
-constexpr const char* kMessageCaption = "Kelvane Message";
 constexpr int kIdOk = 1;
 constexpr int kIdCancel = 2;
 
@@ -42,7 +42,7 @@ int Tell(WindowHandle owner, const char* text, uint32_t buttons) {
 
 bool AnySlotNotOnce() {
   for (const JobSlot& slot : JobTable) {
-    if (slot.Every < 2)
+    if (slot.Every < kEveryOnce)
       return true;
   }
   return false;
@@ -145,20 +145,21 @@ void TellRefusal(WindowHandle dialog, const EditField& edit, Refusal refusal) {
   Tell(dialog, text, platform::kButtonsOk);
 }
 
-// 1 when every field shows what the slot holds; else 0, after telling the user of the first
-// field that does not.
-int CheckShownTexts(WindowHandle dialog) {
+// True when every field shows what the slot holds; else false, after telling the user of the
+// first field that does not.
+bool CheckShownTexts(WindowHandle dialog) {
   for (int row = 0; row < kEditFieldCount; ++row) {
     if (refusals[row] != Refusal::kNone) {
       TellRefusal(dialog, kEditFields[row], refusals[row]);
-      return 0;
+      return false;
     }
   }
-  return 1;
+  return true;
 }
 
-// 1 when the slot's Title can name its three files in Store; else 0, after telling the user.
-int CheckJobFiles(WindowHandle dialog) {
+// True when the slot's Title can name its three files in Store; else false, after telling the
+// user.
+bool CheckJobFiles(WindowHandle dialog) {
   const JobSlot& job = Shown();
   const char* text = nullptr;
   switch (FindFileNameFault(job.Title)) {
@@ -178,14 +179,14 @@ int CheckJobFiles(WindowHandle dialog) {
       !JobFilePathsFit(job.Store, job.Title))
     text = "保存フォルダと保存名を合わせたファイル名が長すぎます";
   if (text == nullptr)
-    return 1;
+    return true;
   Tell(dialog, text, platform::kButtonsOk);
-  return 0;
+  return false;
 }
 
 // What every way of leaving the slot asks, whether or not it checks the time and the folder.
-int CanLeaveShownSlot(WindowHandle dialog) {
-  return CheckShownTexts(dialog) != 0 && CheckJobFiles(dialog) != 0 ? 1 : 0;
+bool CanLeaveShownSlot(WindowHandle dialog) {
+  return CheckShownTexts(dialog) && CheckJobFiles(dialog);
 }
 
 }  // namespace
@@ -210,7 +211,7 @@ void InitSettingsDialog(WindowHandle dialog) {
   ForgetRefusals();
   TickPaused = 1;
   DialogOpen = 1;
-  platform::CurrentUser().SetMainCaption("Kelvane停止中");
+  platform::CurrentUser().SetMainCaption(kStoppedCaption);
   for (int i = 0; i < SLOT_COUNT; ++i)
     Controls().AddEntry(dialog, IDC_SLOT_LIST, kSlotLabels[i]);
   Controls().SelectEntry(dialog, IDC_SLOT_LIST, CurrentSlot);
@@ -238,7 +239,7 @@ void ShowSlot(WindowHandle dialog, int slot) {
   controls.SetCheck(dialog, IDC_RUN_AT_END, shown.WinEnd == 1);
   // One slot that is not a once-only job is enough to rule the shutdown out.
   for (const JobSlot& any : JobTable) {
-    if (any.Every < 2) {
+    if (any.Every < kEveryOnce) {
       ShutdownAfterOnce = 0;
       controls.Enable(dialog, IDC_SHUTDOWN, false);
     }
@@ -247,33 +248,33 @@ void ShowSlot(WindowHandle dialog, int slot) {
   for (int k = 0; k < DAY_COUNT; ++k)
     controls.SetCheck(dialog, IDC_SUNDAY + k, shown.Days[k] == 1);
   CheckRadios(dialog, 0, 0, 0);
-  if (shown.Every == 1) {
+  if (shown.Every == kEveryDay) {
     CheckRadios(dialog, 1, 0, 0);
     EnableDayBoxes(dialog, false);
-  } else if (shown.Every >= 2) {
+  } else if (shown.Every >= kEveryOnce) {
     CheckRadios(dialog, 0, 0, 1);
     EnableDayBoxes(dialog, false);
-  } else if (shown.Every == 0) {
+  } else if (shown.Every == kEveryMarkedDays) {
     CheckRadios(dialog, 0, 1, 0);
     EnableDayBoxes(dialog, true);
   }
 }
 
-int CheckStartTime(WindowHandle dialog, int slot) {
+bool CheckStartTime(WindowHandle dialog, int slot) {
   int32_t hour = ParseDecimal(JobTable[slot].Hour);
   int32_t minute = ParseDecimal(JobTable[slot].Minute);
   if (hour >= 0 && hour <= 23 && minute >= 0 && minute <= 59)
-    return 1;
+    return true;
   Tell(dialog, "時間設定が矛盾してます", platform::kButtonsOk);
-  return 0;
+  return false;
 }
 
-int ValidateSlot(WindowHandle dialog) {
+bool ValidateSlot(WindowHandle dialog) {
   // Before the folder is made: a refused path would make a folder the user never named.
-  if (CanLeaveShownSlot(dialog) == 0)
-    return 0;
-  if (EnsureStoreFolder(dialog, CurrentSlot) == 0)
-    return 0;
+  if (!CanLeaveShownSlot(dialog))
+    return false;
+  if (!EnsureStoreFolder(dialog, CurrentSlot))
+    return false;
   return CheckStartTime(dialog, CurrentSlot);
 }
 
@@ -303,17 +304,17 @@ void ScheduleCommand(WindowHandle dialog, int id) {
   ui::DialogControls& controls = Controls();
   if (id == IDC_DAILY) {
     CheckRadios(dialog, 1, 0, 0);
-    Shown().Every = 1;
+    Shown().Every = kEveryDay;
     EnableDayBoxes(dialog, false);
     controls.Enable(dialog, IDC_SHUTDOWN, false);
   } else if (id == IDC_WEEKDAYS) {
     CheckRadios(dialog, 0, 1, 0);
-    Shown().Every = 0;
+    Shown().Every = kEveryMarkedDays;
     EnableDayBoxes(dialog, true);
     controls.Enable(dialog, IDC_SHUTDOWN, false);
   } else {
     CheckRadios(dialog, 0, 0, 1);
-    Shown().Every = 2;
+    Shown().Every = kEveryOnce;
     EnableDayBoxes(dialog, false);
     if (ShutdownAfterOnce == 1 || !AnySlotNotOnce())
       controls.Enable(dialog, IDC_SHUTDOWN, true);
@@ -345,7 +346,7 @@ void ShutdownCommand(WindowHandle dialog) {
 }
 
 void MoveSlot(WindowHandle dialog, int step) {
-  if (ValidateSlot(dialog) == 0)
+  if (!ValidateSlot(dialog))
     return;
   CurrentSlot = (CurrentSlot + step + SLOT_COUNT) % SLOT_COUNT;
   ShowSlot(dialog, CurrentSlot);
@@ -360,7 +361,7 @@ void ListCommand(WindowHandle dialog) {
   if (selected != CurrentSlot) {
     // The list goes back first: a notification raised while the message is up finds it there.
     Controls().SelectEntry(dialog, IDC_SLOT_LIST, CurrentSlot);
-    if (CanLeaveShownSlot(dialog) == 0)
+    if (!CanLeaveShownSlot(dialog))
       return;
   }
   CurrentSlot = selected;
@@ -405,7 +406,7 @@ bool RefuseHeldOrIncomplete(WindowHandle dialog) {
 }
 
 void RunNowCommand(WindowHandle dialog) {
-  if (ValidateSlot(dialog) == 0 || RefuseHeldOrIncomplete(dialog))
+  if (!ValidateSlot(dialog) || RefuseHeldOrIncomplete(dialog))
     return;
   if (Tell(dialog, "バックアップを実行します。いいですか？", platform::kButtonsYesNo) ==
       platform::kAnswerYes)
@@ -416,7 +417,7 @@ void RestoreCommand(WindowHandle dialog) {
   if (RefuseHeldOrIncomplete(dialog))
     return;
   // Restore makes the source folder: never one other than the field shows.
-  if (CanLeaveShownSlot(dialog) == 0)
+  if (!CanLeaveShownSlot(dialog))
     return;
   if (Tell(dialog, "リストアを実行します。いいですか？", platform::kButtonsYesNo) ==
       platform::kAnswerYes)
@@ -442,7 +443,7 @@ constexpr const char* kWriteFailedKept =
 constexpr const char* kWriteFailedEnd = "このまま終了すると変更は失われます。終了しますか？";
 
 void OkCommand(WindowHandle dialog) {
-  if (ValidateSlot(dialog) == 0)
+  if (!ValidateSlot(dialog))
     return;
   TickPaused = 0;
   DialogOpen = 0;
@@ -452,13 +453,13 @@ void OkCommand(WindowHandle dialog) {
   Controls().AcceptDrops(dialog, false);
   Help(dialog, ui::HelpCommand::kQuit);
   Controls().EndDialog(dialog, kIdOk);
-  platform::CurrentUser().SetMainCaption("Kelvane作動中");
+  platform::CurrentUser().SetMainCaption(kSchedulingCaption);
 }
 
 void CancelCommand(WindowHandle dialog) {
   // Nothing the user typed is dropped without a word: a text the slot could not take keeps the
   // dialog open, and so does a failed write unless the user chooses to end all the same.
-  if (CheckShownTexts(dialog) == 0)
+  if (!CheckShownTexts(dialog))
     return;
   if (!WriteSettings() && TellSettingsWriteFailed(dialog, kWriteFailedEnd,
                                                   platform::kButtonsYesNo) != platform::kAnswerYes)

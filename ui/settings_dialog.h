@@ -13,14 +13,14 @@ void InitSettingsDialog(WindowHandle dialog);
 // Puts slot (0 to 8) into the controls and selects its entry in the slot list.
 void ShowSlot(WindowHandle dialog, int slot);
 
-// 1 when the slot's Hour and Minute make a time of day; else 0, after telling the user.
-int CheckStartTime(WindowHandle dialog, int slot);
+// True when the slot's Hour and Minute make a time of day; else false, after telling the user.
+bool CheckStartTime(WindowHandle dialog, int slot);
 
 // The checks before the dialog leaves, runs or accepts CurrentSlot: every field's text taken as
 // typed (no path cut, no character turned into "?", a time that is a number), a Title that names
 // a Windows file and whose files in Store fit 259 bytes, the destination folder (made when
-// missing), the start time. 1 when all pass.
-int ValidateSlot(WindowHandle dialog);
+// missing), the start time. True when all pass.
+bool ValidateSlot(WindowHandle dialog);
 
 // The command of control id (the low word of WM_COMMAND's wParam). False for an id without one.
 bool SettingsCommand(WindowHandle dialog, int id);

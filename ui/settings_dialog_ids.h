@@ -27,7 +27,13 @@
 #define IDC_ONCE 1035
 #define IDC_NEWER_ONLY 1031
 #define IDC_OVERWRITE_ALL 1032
-#define IDC_SUNDAY 1042  // Monday to Saturday follow: 1043 to 1048
+// The seven day boxes, Sunday to Saturday in a row: the code addresses them as IDC_SUNDAY + day.
+#define IDC_SUNDAY 1042
+#define IDC_MONDAY 1043
+#define IDC_TUESDAY 1044
+#define IDC_WEDNESDAY 1045
+#define IDC_THURSDAY 1046
+#define IDC_FRIDAY 1047
 #define IDC_SATURDAY 1048
 #define IDC_HOLD 1049
 #define IDC_RUN_AT_END 1050

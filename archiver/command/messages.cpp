@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "archiver/command/command_internal.h"
+#include "archiver/format/result_catalogue.h"
 
 namespace lzh {
 namespace {
@@ -124,55 +125,11 @@ std::string Fill(const char* format, const std::string& path, const std::string&
   return line;
 }
 
+// The description column of the result catalogue (the program's reports use its other column).
 const char8_t* JapaneseResultText(Result code) {
-  switch (code) {
-    case kOk:
-      return u8"正常に終わりました";
-    case kErrorDiskFullExtract:
-      return u8"解凍先のディスクの空きが足りません";
-    case kErrorReadOnlyTarget:
-      return u8"解凍先のファイルが読み取り専用です";
-    case kErrorChecksum:
-      return u8"格納されたファイルのデータが壊れています（CRC が合いません）";
-    case kErrorOpenForExtract:
-      return u8"解凍するファイルを作れません";
-    case kErrorNewerExists:
-      return u8"より新しいファイルが解凍先にあります";
-    case kErrorMakeFolder:
-      return u8"フォルダを作れません";
-    case kErrorWrite:
-      return u8"書き込みに失敗しました";
-    case kErrorHuffman:
-      return u8"圧縮されたデータが壊れています";
-    case kErrorHeaderChecksum:
-      return u8"書庫のヘッダのチェックサムが合いません（書庫が壊れています）";
-    case kErrorHeaderBroken:
-      return u8"書庫のヘッダが壊れているか、途中で切れています";
-    case kErrorArchiveOpen:
-      return u8"書庫を開けないか、作れません";
-    case kErrorNoArchiveName:
-      return u8"書庫の名前がありません";
-    case kErrorArchiveRead:
-      return u8"書庫を読めません（途中で切れているかもしれません）";
-    case kErrorNotArchive:
-      return u8"LZH 書庫ではありません";
-    case kErrorCommand:
-      return u8"コマンドの指定が間違っています";
-    case kErrorMemory:
-      return u8"メモリが足りません";
-    case kErrorWorkFile:
-      return u8"ファイルを開けないか、読めません";
-    case kErrorCancelled:
-      return u8"ユーザーが中止しました";
-    case kErrorPathTooLong:
-      return u8"パスが長すぎます";
-    case kErrorFileNameRequired:
-      return u8"ファイル名の指定が必要です";
-    case kErrorBusy:
-      return u8"ほかのコマンドを実行中です";
-    default:
-      return u8"不明なエラーです";
-  }
+  const ResultEntry* entry = FindResult(code);
+  return entry != nullptr && entry->description != nullptr ? entry->description
+                                                           : kUnknownDescription;
 }
 
 std::string CodeSuffix(Result code) {

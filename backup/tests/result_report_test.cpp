@@ -83,6 +83,26 @@ TEST_F(ResultReportTest, ErrorTextTable) {
     EXPECT_STREQ(ArchiverErrorText(c.code), c.text) << c.code;
 }
 
+// Every code the archiver can return reads as its own text in a report, never as the unknown one.
+TEST_F(ResultReportTest, EveryArchiverCodeHasAReportText) {
+  const lzh::Result codes[] = {
+      lzh::kErrorDiskFullExtract, lzh::kErrorReadOnlyTarget,   lzh::kErrorChecksum,
+      lzh::kErrorOpenForExtract,  lzh::kErrorNewerExists,      lzh::kErrorMakeFolder,
+      lzh::kErrorWrite,           lzh::kErrorHuffman,          lzh::kErrorHeaderChecksum,
+      lzh::kErrorHeaderBroken,    lzh::kErrorArchiveOpen,      lzh::kErrorNoArchiveName,
+      lzh::kErrorArchiveRead,     lzh::kErrorNotArchive,       lzh::kErrorCommand,
+      lzh::kErrorMemory,          lzh::kErrorWorkFile,         lzh::kErrorCancelled,
+      lzh::kErrorPathTooLong,     lzh::kErrorFileNameRequired, lzh::kErrorBusy,
+  };
+  for (lzh::Result code : codes) {
+    EXPECT_STRNE(ArchiverErrorText(code), "不明なエラーです") << code;
+    const lzh::ResultEntry* entry = lzh::FindResult(code);
+    ASSERT_NE(entry, nullptr) << code;
+    EXPECT_NE(entry->description, nullptr) << code;
+  }
+  EXPECT_STREQ(ArchiverErrorText(lzh::kErrorBusy), "UNLHA32.DLLは他の処理中です。");
+}
+
 TEST_F(ResultReportTest, APercentSignIsData) {
   CopyText(JobTable[0].Title, "100%s%d");
   WriteResult(0, 0, 1);

@@ -21,11 +21,12 @@
 #include <string>
 
 #include "platform/text_win.h"
+#include "resources/resource.h"
 
 namespace {
 
 constexpr const wchar_t* kMainClass = L"KelvaneMainWClass";
-constexpr const wchar_t* kDialogCaption = L"Kelvane Ver1.21";
+constexpr const wchar_t* kDialogCaption = L"Kelvane Ver" PROGRAM_VERSION_TEXT;
 
 void Print(const std::wstring& text) {
   std::string bytes = platform::Utf8FromWide(text, platform::Invalid::kReplace);
