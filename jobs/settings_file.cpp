@@ -447,7 +447,7 @@ int TellSettingsWriteFailed(WindowHandle owner, const char* outcome, uint32_t bu
                 "設定ファイル%sに書き込めませんでした（読み取り専用、ディスクがいっぱい、"
                 "または他のプログラムが開いています）。\n%s",
                 SettingsPath, outcome);
-  return platform::CurrentUser().ShowMessage(owner, text, "Kelvane Message",
+  return platform::CurrentUser().ShowMessage(owner, text, kMessageCaption,
                                              buttons | platform::kIconWarning);
 }
 
