@@ -2,10 +2,11 @@
 // that end the session, the taskbar flash.
 
 #include "app/desktop.h"
-#include "app/startup.h"
+#include "app/startup_win.h"
 #include "backup/archiver_binding.h"
+#include "backup/archiver_win.h"
 #include "jobs/job_table.h"
-#include "platform/win_text.h"
+#include "platform/text_win.h"
 #include "resources/resource.h"
 #include "ui/settings_dialog_win.h"
 
@@ -68,7 +69,8 @@ class WindowsDesktop final : public Desktop {
 
   void HoldShutdown(const char* reason) override {
     // Not every system keeps a reason (Wine answers FALSE); the refusal stands without one.
-    ShutdownBlockReasonCreate(MainWindow, platform::WideFromCp932(reason).c_str());
+    ShutdownBlockReasonCreate(MainWindow,
+                              platform::WideFromCp932(reason, platform::Invalid::kReplace).c_str());
   }
 
   void ReleaseShutdown() override { ShutdownBlockReasonDestroy(MainWindow); }

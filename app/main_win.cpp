@@ -1,6 +1,6 @@
 // The entry function of kelvane.exe.
 
-#include "app/startup.h"
+#include "app/startup_win.h"
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   return StartProgram(instance);

@@ -2,7 +2,7 @@
 
 #include "app/main_window.h"
 #include "app/session_end.h"
-#include "app/startup.h"
+#include "app/startup_win.h"
 #include "jobs/job_table.h"
 #include "platform/user.h"
 #include "resources/resource.h"

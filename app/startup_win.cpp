@@ -1,4 +1,4 @@
-#include "app/startup.h"
+#include "app/startup_win.h"
 
 #include <commctrl.h>  // after <windows.h>
 

@@ -4,6 +4,11 @@
 
 #include <windows.h>
 
+// Binds UNLHA32.dll from the program's own folder (never the search path) and installs it with
+// UseArchiver. False when the library or one of its ordinals 1 and 10 is missing; the program then
+// goes on without it and ArchiverUnboundText says why.
+bool BindArchiver();
+
 // Loads the library at full_path, binds ordinals 1 and 10 and installs it with UseArchiver. On
 // failure nothing is installed and ArchiverUnboundText says why.
 bool BindArchiverAt(const wchar_t* full_path);

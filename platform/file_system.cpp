@@ -27,16 +27,14 @@ class SystemFileSystem final : public FileSystem {
 
   bool ListFolder(const char* search, size_t limit, std::vector<ListedEntry>& entries) override {
     entries.clear();
-    FolderEntry entry;
+    ListedEntry entry;
     FolderListing* listing = OpenListing(search, &entry);
     if (listing == nullptr)
       return false;
     do {
       if (entries.size() >= limit)
         break;
-      ListedEntry& listed = entries.emplace_back();
-      std::memcpy(listed.name, entry.name, sizeof listed.name);
-      listed.attributes = entry.attributes;
+      entries.push_back(entry);
     } while (NextEntry(listing, &entry));
     CloseListing(listing);
     return true;
@@ -91,6 +89,12 @@ SystemFileSystem system_file_system;
 FileSystem* current = &system_file_system;
 
 }  // namespace
+
+bool IsReadOnlyFile(const char* path) {
+  uint32_t attributes = GetAttributes(path);
+  return attributes != kInvalidAttributes && (attributes & kAttributeDirectory) == 0 &&
+         (attributes & kAttributeReadOnly) != 0;
+}
 
 FileSystem& CurrentFileSystem() {
   return *current;

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "platform/file_flush.h"   // FlushFile
-#include "platform/file_system.h"  // the attribute bits
+#include "platform/file_system.h"  // the attribute bits, ListedEntry
 
 // <windows.h> maps ReplaceFile to ReplaceFileW; undo that when it came first, so that
 // platform::ReplaceFile keeps its name (platform/window_text_win.h undoes it when it comes later).
@@ -37,9 +37,6 @@ bool RenameFile(const char* from, const char* to);
 // The attribute bits of a file or folder, or kInvalidAttributes when they cannot be read.
 uint32_t GetAttributes(const char* path);
 
-// True when path names an existing folder, whatever other attributes it carries.
-bool IsFolder(const char* path);
-
 // True when an existing file at path refuses to be written (a read-only file).
 bool IsReadOnlyFile(const char* path);
 
@@ -49,19 +46,13 @@ bool CreateFolder(const char* path);
 // (or, on Windows, when its name has a character without a Shift_JIS form).
 bool GetCurrentFolder(char* buffer, int size);
 
-// One entry of a folder listing: its name (no folder part) and its attribute bits.
-struct FolderEntry {
-  char name[260];
-  uint32_t attributes;
-};
-
 struct FolderListing;
 
 // Starts a listing of the entries that match search ("folder\\pattern", Windows wildcards).
 // Returns null when nothing matches or the folder cannot be listed; else fills first.
-FolderListing* OpenListing(const char* search, FolderEntry* first);
+FolderListing* OpenListing(const char* search, ListedEntry* first);
 // The next entry; false at the end.
-bool NextEntry(FolderListing* listing, FolderEntry* entry);
+bool NextEntry(FolderListing* listing, ListedEntry* entry);
 void CloseListing(FolderListing* listing);
 
 }  // namespace platform

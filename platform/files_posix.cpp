@@ -99,17 +99,6 @@ uint32_t GetAttributes(const char* path) {
   return attributes;
 }
 
-bool IsFolder(const char* path) {
-  uint32_t attributes = GetAttributes(path);
-  return attributes != kInvalidAttributes && (attributes & kAttributeDirectory) != 0;
-}
-
-bool IsReadOnlyFile(const char* path) {
-  uint32_t attributes = GetAttributes(path);
-  return attributes != kInvalidAttributes && (attributes & kAttributeDirectory) == 0 &&
-         (attributes & kAttributeReadOnly) != 0;
-}
-
 bool CreateFolder(const char* path) {
   return ::mkdir(NativePath(path).c_str(), 0777) == 0;
 }
@@ -124,7 +113,7 @@ bool GetCurrentFolder(char* buffer, int size) {
   return true;
 }
 
-FolderListing* OpenListing(const char* search, FolderEntry* first) {
+FolderListing* OpenListing(const char* search, ListedEntry* first) {
   std::string native = NativePath(search);
   size_t slash = native.find_last_of('/');
   auto* listing = new FolderListing;
@@ -138,7 +127,7 @@ FolderListing* OpenListing(const char* search, FolderEntry* first) {
   return listing;
 }
 
-bool NextEntry(FolderListing* listing, FolderEntry* entry) {
+bool NextEntry(FolderListing* listing, ListedEntry* entry) {
   while (dirent* d = ::readdir(listing->dir)) {
     if (!MatchesWildcard(listing->pattern, d->d_name, NameEncoding::kCp932))
       continue;

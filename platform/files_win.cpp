@@ -29,7 +29,7 @@ std::wstring WidePath(const char* path) {
 // Fills entry from found. False when the name cannot stand in the program: it does not fit the
 // 259 bytes of a name, or it has a character without a CP932 form (the converted name would name
 // another file, and opening it would fail as if it were locked).
-bool TakeEntry(const WIN32_FIND_DATAW& found, FolderEntry* entry) {
+bool TakeEntry(const WIN32_FIND_DATAW& found, ListedEntry* entry) {
   bool all_mapped = true;
   std::string name = Cp932FromWide(found.cFileName, Unmapped::kQuestionMark, &all_mapped);
   if (!all_mapped || name.empty() || name.size() >= sizeof entry->name)
@@ -40,7 +40,7 @@ bool TakeEntry(const WIN32_FIND_DATAW& found, FolderEntry* entry) {
 }
 
 // Moves on from the entry in found to the next one that TakeEntry accepts.
-bool NextUsable(HANDLE handle, WIN32_FIND_DATAW* found, FolderEntry* entry) {
+bool NextUsable(HANDLE handle, WIN32_FIND_DATAW* found, ListedEntry* entry) {
   while (FindNextFileW(handle, found)) {
     if (TakeEntry(*found, entry))
       return true;
@@ -87,17 +87,6 @@ uint32_t GetAttributes(const char* path) {
   return attributes == INVALID_FILE_ATTRIBUTES ? kInvalidAttributes : attributes;
 }
 
-bool IsFolder(const char* path) {
-  uint32_t attributes = GetAttributes(path);
-  return attributes != kInvalidAttributes && (attributes & kAttributeDirectory) != 0;
-}
-
-bool IsReadOnlyFile(const char* path) {
-  uint32_t attributes = GetAttributes(path);
-  return attributes != kInvalidAttributes && (attributes & kAttributeDirectory) == 0 &&
-         (attributes & kAttributeReadOnly) != 0;
-}
-
 bool CreateFolder(const char* path) {
   return CreateDirectoryW(WidePath(path).c_str(), nullptr) != FALSE;
 }
@@ -123,7 +112,7 @@ bool GetCurrentFolder(char* buffer, int size) {
   return true;
 }
 
-FolderListing* OpenListing(const char* search, FolderEntry* first) {
+FolderListing* OpenListing(const char* search, ListedEntry* first) {
   WIN32_FIND_DATAW found;
   HANDLE handle = FindFirstFileW(WidePath(search).c_str(), &found);
   if (handle == INVALID_HANDLE_VALUE)
@@ -141,7 +130,7 @@ FolderListing* OpenListing(const char* search, FolderEntry* first) {
   return listing;
 }
 
-bool NextEntry(FolderListing* listing, FolderEntry* entry) {
+bool NextEntry(FolderListing* listing, ListedEntry* entry) {
   WIN32_FIND_DATAW found;
   return NextUsable(listing->handle, &found, entry);
 }

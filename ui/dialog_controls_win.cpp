@@ -1,5 +1,5 @@
 // The settings dialog's real controls. Every text crosses into Windows through the one CP932
-// boundary of platform/win_text.h.
+// boundary of platform/text_win.h.
 
 #include <windows.h>
 
@@ -7,7 +7,8 @@
 
 #include <string>
 
-#include "platform/win_text.h"
+#include "platform/text_win.h"
+#include "platform/window_text_win.h"
 #include "ui/dialog_controls.h"
 #include "ui/dialog_controls_win.h"
 
@@ -38,7 +39,9 @@ class WindowsControls final : public DialogControls {
     if (length > 0)
       length = GetWindowTextW(control, wide.data(), length + 1);
     bool all_mapped = true;
-    text = platform::Cp932FromWide(wide.c_str(), length, &all_mapped);
+    text = platform::Cp932FromWide(
+        std::wstring_view(wide.c_str(), length > 0 ? static_cast<size_t>(length) : 0),
+        platform::Unmapped::kQuestionMark, &all_mapped);
     return all_mapped;
   }
 
@@ -53,7 +56,7 @@ class WindowsControls final : public DialogControls {
   }
 
   void AddEntry(WindowHandle dialog, int id, const char* text) override {
-    std::wstring wide = platform::WideFromCp932(text);
+    std::wstring wide = platform::WideFromCp932(text, platform::Invalid::kReplace);
     SendDlgItemMessageW(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide.c_str()));
   }
 
@@ -70,7 +73,7 @@ class WindowsControls final : public DialogControls {
   }
 
   void Help(WindowHandle dialog, const char* path, HelpCommand command) override {
-    std::wstring wide = platform::WideFromCp932(path);
+    std::wstring wide = platform::WideFromCp932(path, platform::Invalid::kReplace);
     DWORD attributes = GetFileAttributesW(wide.c_str());
     bool help_file =
         attributes != INVALID_FILE_ATTRIBUTES && !(attributes & FILE_ATTRIBUTE_DIRECTORY);

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "platform/win_text.h"
+#include "platform/text_win.h"
 #include "ui/settings_dialog.h"
 #include "ui/settings_dialog_ids.h"
 
@@ -24,7 +24,8 @@ void HandleDrop(HWND dialog, HDROP drop) {
     // A name with a character that code page 932 lacks would come out with "?" in its place:
     // the name of no folder the user dropped. The drop tells the user so.
     bool all_mapped = true;
-    std::string path = platform::Cp932FromWide(wide.c_str(), static_cast<int>(length), &all_mapped);
+    std::string path = platform::Cp932FromWide(std::wstring_view(wide.c_str(), length),
+                                               platform::Unmapped::kQuestionMark, &all_mapped);
     DropFile(dialog, path.c_str(), point.x, point.y, all_mapped);
   }
   DragFinish(drop);

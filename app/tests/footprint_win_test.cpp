@@ -12,11 +12,12 @@
 
 #include "app/desktop.h"
 #include "app/schedule_tick.h"
-#include "app/startup.h"
+#include "app/startup_win.h"
 #include "app/tests/footprint_win.h"
 #include "backup/backup_run.h"
 #include "backup/archiver.h"
 #include "backup/archiver_binding.h"
+#include "backup/archiver_win.h"
 #include "jobs/job_table.h"
 #include "jobs/text_fields.h"
 #include "platform/clock.h"

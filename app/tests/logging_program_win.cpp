@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "app/desktop.h"
-#include "app/startup.h"
+#include "app/startup_win.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The resources as the program loads them, and the splash window closing by itself. This test
 // executable carries kelvane.rc, so the templates are the real ones. It needs a display.
 
-#include "app/startup.h"
+#include "app/startup_win.h"
 #include "resources/resource.h"
 
 #include <gtest/gtest.h>

@@ -22,6 +22,7 @@
 
 #include "backup/archiver.h"
 #include "backup/archiver_binding.h"
+#include "backup/archiver_win.h"
 #include "platform/text_win.h"
 
 namespace {

@@ -22,12 +22,12 @@
 #include "fakes/temp_folder_win.h"
 #include "jobs/job_table.h"
 #include "jobs/text_fields.h"
-#include "platform/win_text.h"
+#include "platform/text_win.h"
 
 namespace backup_win_test {
 
 inline std::string Cp932(const std::wstring& text) {
-  return platform::Cp932FromWide(text.data(), static_cast<int>(text.size()));
+  return platform::Cp932FromWide(text, platform::Unmapped::kQuestionMark);
 }
 
 inline bool Exists(const std::wstring& path) {
@@ -202,7 +202,7 @@ BoxWatch WithBoxWatcher(Body body, std::function<void()> while_open = nullptr) {
 }
 
 inline std::wstring Wide(const std::string& cp932) {
-  return platform::WideFromCp932(cp932.c_str());
+  return platform::WideFromCp932(cp932.c_str(), platform::Invalid::kReplace);
 }
 
 // The folder of the test executable, where the build puts UNLHA32.dll as well.

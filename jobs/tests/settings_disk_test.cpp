@@ -70,7 +70,7 @@ TEST_F(SettingsDiskTest, ReplaceThatFailsLeavesTheTargetAndRemovesTheTemporary) 
   WriteBytes(folder_ / "Kelvane.ini/keep", "kept");
   CopyText(JobTable[0].Title, "t");
   WriteSettings();
-  EXPECT_TRUE(platform::IsFolder(target_.c_str()));
+  EXPECT_TRUE(platform::IsExistingFolder(target_.c_str()));
   EXPECT_EQ(ReadBytes(folder_ / "Kelvane.ini/keep"), "kept");
   EXPECT_EQ(folder_.Names(), std::vector<std::string>{"Kelvane.ini"});
 }
@@ -81,7 +81,7 @@ TEST_F(SettingsDiskTest, TemporaryThatCannotBeCreatedLeavesTheOldFile) {
   CopyText(JobTable[0].Title, "t");
   WriteSettings();
   EXPECT_EQ(ReadBytes(target_), kExample);
-  EXPECT_TRUE(platform::IsFolder((folder_ / "Kelvane.in~").c_str()));
+  EXPECT_TRUE(platform::IsExistingFolder((folder_ / "Kelvane.in~").c_str()));
 }
 
 TEST_F(SettingsDiskTest, ReadOnlyTargetIsLeftUntouched) {

@@ -30,7 +30,7 @@ class PosixFilesTest : public testing::Test {
 
   std::set<std::string> List(const std::string& pattern) {
     std::set<std::string> names;
-    platform::FolderEntry entry;
+    platform::ListedEntry entry;
     platform::FolderListing* listing =
         platform::OpenListing((folder_ + "\\" + pattern).c_str(), &entry);
     if (listing == nullptr)
@@ -91,7 +91,7 @@ TEST_F(PosixFilesTest, NamesKeepTheirBytes) {
   Touch(name);
   std::string path = folder_ + "\\" + name;
   EXPECT_NE(platform::GetAttributes(path.c_str()), platform::kInvalidAttributes);
-  EXPECT_FALSE(platform::IsFolder(path.c_str()));
+  EXPECT_FALSE(platform::IsExistingFolder(path.c_str()));
   EXPECT_EQ(List("*"), std::set<std::string>{name});
 }
 

@@ -89,8 +89,8 @@ TEST_F(FilesTest, JapaneseNamesReachTheFileSystemAsThemselves) {
   EXPECT_NE(GetFileAttributesW(WideFile().c_str()), INVALID_FILE_ATTRIBUTES);
 
   EXPECT_EQ(ReadText(file_), "中身");
-  EXPECT_TRUE(platform::IsFolder(folder_.c_str()));
-  EXPECT_FALSE(platform::IsFolder(file_.c_str()));
+  EXPECT_TRUE(platform::IsExistingFolder(folder_.c_str()));
+  EXPECT_FALSE(platform::IsExistingFolder(file_.c_str()));
   uint32_t attributes = platform::GetAttributes(file_.c_str());
   ASSERT_NE(attributes, platform::kInvalidAttributes);
   EXPECT_EQ(attributes & platform::kAttributeDirectory, 0u);
@@ -103,7 +103,7 @@ TEST_F(FilesTest, ListingGivesTheNamesBackAsTheSameBytes) {
 
   std::set<std::string> files;
   std::set<std::string> folders;
-  platform::FolderEntry entry;
+  platform::ListedEntry entry;
   platform::FolderListing* listing = platform::OpenListing((folder_ + "\\*").c_str(), &entry);
   ASSERT_NE(listing, nullptr);
   do {
@@ -121,7 +121,7 @@ TEST_F(FilesTest, ListingGivesTheNamesBackAsTheSameBytes) {
 TEST_F(FilesTest, ListingFollowsThePattern) {
   ASSERT_TRUE(WriteText(file_, "x"));
   ASSERT_TRUE(WriteText(folder_ + "\\メモ.doc", "x"));
-  platform::FolderEntry entry;
+  platform::ListedEntry entry;
   platform::FolderListing* listing = platform::OpenListing((folder_ + "\\*.txt").c_str(), &entry);
   ASSERT_NE(listing, nullptr);
   EXPECT_STREQ(entry.name, kFile);
@@ -139,7 +139,7 @@ TEST_F(FilesTest, ListingSkipsNamesWithoutACp932Form) {
                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(h, INVALID_HANDLE_VALUE);
   CloseHandle(h);
-  platform::FolderEntry entry;
+  platform::ListedEntry entry;
   EXPECT_EQ(platform::OpenListing((folder_ + "\\*.txt").c_str(), &entry), nullptr);
 
   ASSERT_TRUE(WriteText(file_, "x"));
@@ -200,7 +200,7 @@ TEST_F(FilesTest, RemoveFileAndMissingPaths) {
   EXPECT_FALSE(platform::RemoveFile(file_.c_str()));
   EXPECT_EQ(platform::GetAttributes(file_.c_str()), platform::kInvalidAttributes);
   EXPECT_EQ(platform::GetAttributes(""), platform::kInvalidAttributes);
-  EXPECT_FALSE(platform::IsFolder(file_.c_str()));
+  EXPECT_FALSE(platform::IsExistingFolder(file_.c_str()));
   EXPECT_FALSE(platform::IsReadOnlyFile(file_.c_str()));
   EXPECT_EQ(platform::OpenFile(file_.c_str(), "rb"), nullptr);
   EXPECT_FALSE(platform::CreateFolder(folder_.c_str()));  // it exists already
@@ -215,7 +215,7 @@ TEST_F(FilesTest, ReadOnlyFilesAndFoldersWithOtherAttributes) {
   // A read-only, hidden folder is still a folder and never a read-only file.
   std::wstring folder = temp_.Wide(kFolderWide);
   ASSERT_TRUE(SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN));
-  EXPECT_TRUE(platform::IsFolder(folder_.c_str()));
+  EXPECT_TRUE(platform::IsExistingFolder(folder_.c_str()));
   EXPECT_FALSE(platform::IsReadOnlyFile(folder_.c_str()));
   SetFileAttributesW(folder.c_str(), FILE_ATTRIBUTE_NORMAL);
 }

@@ -4,7 +4,6 @@
 // must not depend on the system's.
 
 #include "platform/text_win.h"
-#include "platform/win_text.h"  // the former spellings
 
 #include <gtest/gtest.h>
 
@@ -117,20 +116,22 @@ TEST(TextBoundary, BoundedCopiesNeverKeepHalfACharacter) {
   EXPECT_EQ(untouched, 'z');
 }
 
-TEST(TextBoundary, FormerSpellingsFollowTheSameRules) {
-  EXPECT_EQ(platform::WideFromCp932(kShiftJis.c_str()), kWide);
-  EXPECT_FALSE(platform::WideFromCp932("ab\x83").empty());  // lenient
-  EXPECT_EQ(platform::WideFromCp932(nullptr), L"");
+// The rules the program's window texts and test helpers name: lenient in, "?" out.
+TEST(TextBoundary, TheProgramsTextRules) {
+  EXPECT_EQ(platform::WideFromCp932(kShiftJis.c_str(), Invalid::kReplace), kWide);
+  EXPECT_FALSE(platform::WideFromCp932("ab\x83", Invalid::kReplace).empty());  // lenient
+  EXPECT_EQ(platform::WideFromCp932(nullptr, Invalid::kReplace), L"");
   bool all_mapped = false;
-  EXPECT_EQ(platform::Cp932FromWide(kWide.c_str(), static_cast<int>(kWide.size()), &all_mapped),
-            kShiftJis);
+  EXPECT_EQ(platform::Cp932FromWide(kWide, Unmapped::kQuestionMark, &all_mapped), kShiftJis);
   EXPECT_TRUE(all_mapped);
-  EXPECT_EQ(platform::Cp932FromWide(L"a\u00A5b", 3, &all_mapped), "a?b");  // no best-fit
+  EXPECT_EQ(platform::Cp932FromWide(L"a\u00A5b", Unmapped::kQuestionMark, &all_mapped),
+            "a?b");  // no best-fit
   EXPECT_FALSE(all_mapped);
-  EXPECT_EQ(platform::Cp932FromWide(nullptr, 0, &all_mapped), "");
+  EXPECT_EQ(platform::Cp932FromWide(std::wstring_view(), Unmapped::kQuestionMark, &all_mapped), "");
   EXPECT_TRUE(all_mapped);
   char buffer[8];
-  EXPECT_EQ(platform::CopyCp932FromWide(L"表ソ", 2, buffer, 4), 2);  // never half of ソ
+  EXPECT_EQ(platform::CopyCp932FromWide(L"表ソ", Unmapped::kQuestionMark, buffer, 4),
+            2);  // never half of ソ
   EXPECT_STREQ(buffer, "\x95\x5C");
 }
 

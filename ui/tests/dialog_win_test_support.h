@@ -19,7 +19,7 @@
 #include "fakes/fake_user.h"
 #include "jobs/job_table.h"
 #include "jobs/text_fields.h"
-#include "platform/win_text.h"
+#include "platform/text_win.h"
 #include "resources/resource.h"
 #include "ui/dialog_controls_win.h"
 #include "ui/settings_dialog_win.h"
@@ -27,7 +27,7 @@
 namespace ui_win_test {
 
 inline std::string Cp932(const std::wstring& text) {
-  return platform::Cp932FromWide(text.c_str(), static_cast<int>(text.size()));
+  return platform::Cp932FromWide(text, platform::Unmapped::kQuestionMark);
 }
 
 // The real controls, except that help and Explorer are only recorded: a test starts no program.

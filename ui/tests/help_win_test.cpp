@@ -9,7 +9,7 @@
 #include <string>
 
 #include "fakes/temp_folder_win.h"
-#include "platform/win_text.h"
+#include "platform/text_win.h"
 #include "ui/dialog_controls_win.h"
 
 namespace {
@@ -90,7 +90,7 @@ TEST(HelpPage, WithoutAHelpFileTheShellOpensThePage) {
   if (opened.size() >= 2 && opened.front() == '"' && opened.back() == '"')
     opened = opened.substr(1, opened.size() - 2);
   std::wstring page = ui::HelpPagePath();
-  EXPECT_EQ(opened, platform::Cp932FromWide(page.c_str(), static_cast<int>(page.size())));
+  EXPECT_EQ(opened, platform::Cp932FromWide(page, platform::Unmapped::kQuestionMark));
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #pragma once
-// Windows only (include it from *_win.cpp files): the start-up of the resident program and its
-// main window.
+// Windows only: the start-up of the resident program and its main window.
 
 #include <windows.h>
 
