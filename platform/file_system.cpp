@@ -3,6 +3,8 @@
 
 #include "platform/file_system.h"
 
+#include "platform/seam.h"
+
 #include <cstring>
 
 #include "platform/files.h"
@@ -88,18 +90,21 @@ class SystemFileSystem final : public FileSystem {
 };
 
 SystemFileSystem system_file_system;
-FileSystem* current = &system_file_system;
+
+FileSystem& SystemFileSystemPart() {
+  return system_file_system;
+}
+
+constinit Seam<FileSystem> file_system_seam(SystemFileSystemPart);
 
 }  // namespace
 
 FileSystem& CurrentFileSystem() {
-  return *current;
+  return file_system_seam.Current();
 }
 
 FileSystem* UseFileSystem(FileSystem* file_system) {
-  FileSystem* previous = current;
-  current = file_system != nullptr ? file_system : &system_file_system;
-  return previous;
+  return file_system_seam.Use(file_system);
 }
 
 }  // namespace platform
