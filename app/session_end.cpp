@@ -15,9 +15,6 @@ constexpr const char* kBackupQuestion = "バックアップしますか？";
 constexpr const char* kHoldReason = "Kelvaneが終了時のバックアップを実行します";
 constexpr const char* kTimerError = "timer case ERROR(2)";
 
-// The pass has run; the session may end from now on.
-bool pass_finished = false;
-
 int MarkedSlotSum() {
   int sum = 0;
   for (const JobSlot& job : JobTable)
@@ -54,7 +51,7 @@ int32_t QueryEndSession(uint64_t end_flags) {
   // Asked once. Until the pass has run the session stays held without a second question; after
   // it, the shutdown is the program's own request and may go on.
   if (EndSessionPending == 1)
-    return pass_finished ? 1 : 0;
+    return EndPassFinished;
   if (MarkedSlotSum() == 0)
     return 1;
   if (platform::CurrentUser().ShowMessage(MainWindow, kBackupQuestion, kMessageCaption,
@@ -81,15 +78,11 @@ void SessionEndPass() {
     if (JobTable[slot].WinEnd == 1 && IsSlotComplete(slot) && !ShowsRefusedText(slot))
       RunMarkedSlot(slot);
   }
-  pass_finished = true;
+  EndPassFinished = 1;
   desktop.ReleaseShutdown();
   if (ArchiverBusy() == 0) {
     desktop.KillTimer(kScheduleTimer);
     desktop.EndSession(kEndShutdown);
   }
   desktop.PostQuit(0);
-}
-
-void ResetSessionEnd() {
-  pass_finished = false;
 }
