@@ -1,18 +1,18 @@
 #include "app/desktop.h"
 
+#include "platform/seam.h"
+
 // The platform's own desktop: desktop_win.cpp on Windows, a silent stand-in natively.
 Desktop& DefaultDesktop();
 
 namespace {
-Desktop* current = nullptr;
+constinit platform::Seam<Desktop> desktop_seam(DefaultDesktop);
 }  // namespace
 
 Desktop& CurrentDesktop() {
-  return current != nullptr ? *current : DefaultDesktop();
+  return desktop_seam.Current();
 }
 
 Desktop* UseDesktop(Desktop* desktop) {
-  Desktop* previous = current != nullptr ? current : &DefaultDesktop();
-  current = desktop;
-  return previous;
+  return desktop_seam.Use(desktop);
 }

@@ -79,6 +79,7 @@ void OnQueryOpen() {
     return;
   Desktop& desktop = CurrentDesktop();
   desktop.FlashMainWindow(false);
+  // Holds the schedule check for the dialog from before it shows; its OK hands the check back.
   TickPaused = 1;
   // A dialog that could not be shown cannot hand the schedule back; do it here.
   if (!desktop.OpenSettingsDialog())

@@ -25,11 +25,6 @@ constexpr const char* kUnsavedPassOutcome =
     "変更は消えずに残っています。変更が失われないように、終了時のバックアップの後のWindowsの"
     "終了を取りやめました。\n書き込めるようにしてから、もう一度終了してください。";
 
-// The pass has run; the session may end from now on.
-bool pass_finished = false;
-// The session end was refused because the settings could not be written.
-bool held_for_settings = false;
-
 int MarkedSlotSum() {
   int sum = 0;
   for (const JobSlot& job : JobTable)
@@ -50,7 +45,7 @@ void RunMarkedSlot(int slot) {
 // The edits of the open dialog would end with the session: it is refused, for a log-off and a
 // shutdown alike, and the user told why. The next query writes again.
 int32_t RefuseForUnsavedEdits() {
-  held_for_settings = true;
+  EndHeldForSettings = 1;
   CurrentDesktop().HoldShutdown(kUnsavedReason);
   TellSettingsWriteFailed(MainWindow, kUnsavedOutcome, platform::kButtonsOk);
   return 0;
@@ -59,10 +54,10 @@ int32_t RefuseForUnsavedEdits() {
 // Puts back what holds the session once the edits are written: the pass's own reason while the
 // marked jobs still wait for it, else nothing.
 void EndSettingsHold() {
-  if (!held_for_settings)
+  if (EndHeldForSettings != 1)
     return;
-  held_for_settings = false;
-  if (EndSessionPending == 1 && !pass_finished)
+  EndHeldForSettings = 0;
+  if (EndSessionPending == 1 && EndPassFinished != 1)
     CurrentDesktop().HoldShutdown(kHoldReason);
   else
     CurrentDesktop().ReleaseShutdown();
@@ -81,7 +76,7 @@ int32_t QueryEndSession(uint64_t end_flags) {
   // Asked once. Until the pass has run the session stays held without a second question; after
   // it, the shutdown is the program's own request and may go on.
   if (EndSessionPending == 1)
-    return pass_finished ? 1 : 0;
+    return EndPassFinished;
   if (MarkedSlotSum() == 0)
     return 1;
   if (platform::CurrentUser().ShowMessage(MainWindow, kBackupQuestion, kMessageCaption,
@@ -107,7 +102,7 @@ void SessionEndPass() {
     if (JobTable[slot].WinEnd == 1 && IsSlotComplete(slot) && !ShowsRefusedText(slot))
       RunMarkedSlot(slot);
   }
-  pass_finished = true;
+  EndPassFinished = 1;
   desktop.ReleaseShutdown();
   // The dialog's edits could not be written: ending now would lose them, so the program stays, with
   // the dialog open, and the user ends the session again once the file can be written.
@@ -120,9 +115,4 @@ void SessionEndPass() {
     desktop.EndSession(kEndShutdown);
   }
   desktop.PostQuit(0);
-}
-
-void ResetSessionEnd() {
-  pass_finished = false;
-  held_for_settings = false;
 }

@@ -15,6 +15,3 @@ int32_t QueryEndSession(uint64_t end_flags);
 // message loop. With the settings dialog open, its edits are written first, and the slot it
 // shows is left out while one of its fields holds a text the slot could not take.
 void SessionEndPass();
-
-// Forgets that a pass has run (a new process starts that way; the tests begin each case so).
-void ResetSessionEnd();

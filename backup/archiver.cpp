@@ -1,5 +1,7 @@
 #include "backup/archiver.h"
 
+#include "platform/seam.h"
+
 namespace {
 
 class UnboundArchiver final : public Archiver {
@@ -14,18 +16,21 @@ class UnboundArchiver final : public Archiver {
 };
 
 UnboundArchiver unbound;
-Archiver* current = &unbound;
+
+Archiver& Unbound() {
+  return unbound;
+}
+
+constinit platform::Seam<Archiver> archiver_seam(Unbound);
 
 }  // namespace
 
 Archiver& CurrentArchiver() {
-  return *current;
+  return archiver_seam.Current();
 }
 
 Archiver* UseArchiver(Archiver* archiver) {
-  Archiver* previous = current;
-  current = archiver != nullptr ? archiver : &unbound;
-  return previous;
+  return archiver_seam.Use(archiver);
 }
 
 int32_t ArchiverCommand(WindowHandle owner, const char* command_line, char* output,

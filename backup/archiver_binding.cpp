@@ -5,14 +5,14 @@
 
 namespace {
 
-char unbound_text[TEXT_CAPACITY] = "UNLHA32.DLLが読み込まれていません。";
+constexpr const char* kNotLoadedText = "UNLHA32.DLLが読み込まれていません。";
 
 }  // namespace
 
 const char* ArchiverUnboundText() {
-  return unbound_text;
+  return ArchiverUnbound[0] != 0 ? ArchiverUnbound : kNotLoadedText;
 }
 
 void SetArchiverUnboundText(const char* text) {
-  CopyText(unbound_text, text);
+  CopyText(ArchiverUnbound, text);
 }

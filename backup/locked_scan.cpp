@@ -8,9 +8,6 @@
 #include "platform/shift_jis.h"
 #include "platform/wildcard/wildcard_match.h"
 
-int32_t LockedCount = 0;
-char LockedList[kLockedLimit + 1][TEXT_CAPACITY];
-
 namespace {
 
 // A link to a folder elsewhere: the archiver does not follow it, so neither does the scan.

@@ -6,17 +6,15 @@
 #include <cstdint>
 
 #include "jobs/job_table.h"
+#include "jobs/run_state.h"
 
-constexpr int kLockedLimit = 10;       // LockedCount 10 stands for ten or more
 constexpr size_t kListingLimit = 512;  // entries looked at per folder (matching files, folders)
 // Entries read from one folder's listing, of which the matching files and the folders are looked
 // at: the listing takes every name, since the pattern picks files, never folders.
 constexpr size_t kFolderListingLimit = 65536;
 
-// The locked files of the current run: entries 1 to LockedCount (entry 0 is not used), each the
-// file's path below the source folder (name, or sub\name).
-extern int32_t LockedCount;
-extern char LockedList[kLockedLimit + 1][TEXT_CAPACITY];
+// The locked files of the current run, LockedCount and LockedList, are run state
+// (jobs/run_state.h).
 
 // Lists folder\*, tests every file whose name matches pattern and enters every folder (depth first,
 // in listing order; not links to folders elsewhere), recording the files that cannot be opened:

@@ -121,8 +121,7 @@ void ComposeResult(int32_t code, int slot, char* text, int capacity, const char*
   AppendDetails(text, capacity, details);
 }
 
-int32_t ResultCode = kResultDone;
-bool ResultStored = true;
+static_assert(kResultDone == 0, "ResultCode starts out and is reset as a run that worked");
 
 namespace {
 

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "jobs/run_state.h"
+
 // The codes a report is given, and their texts, are in the one result catalogue.
 #include "archiver/format/result_catalogue.h"
 
@@ -15,10 +17,7 @@ constexpr int kReportAppendLimit = 768;
 constexpr int kReportPieceCapacity = 260 + 1 + 260;
 constexpr int kReportCapacity = kReportAppendLimit + kReportPieceCapacity + 1;
 
-// The outcome of the latest run that got past its hold check: the code its report gives.
-extern int32_t ResultCode;
-// False when that run's report could not be stored as its file: the user sees it only from memory.
-extern bool ResultStored;
+// The outcome of the latest run, ResultCode and ResultStored, is run state (jobs/run_state.h).
 
 // The message for an archiver result code; "不明なエラーです" for every code without one.
 const char* ArchiverErrorText(int32_t code);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "backup/archiver.h"
+#include "platform/seam.h"
 
 namespace fakes {
 
@@ -71,15 +72,6 @@ class FakeArchiver final : public Archiver {
 };
 
 // Installs an archiver for the lifetime of a test.
-class ScopedArchiver {
- public:
-  explicit ScopedArchiver(Archiver* archiver) : previous_(UseArchiver(archiver)) {}
-  ~ScopedArchiver() { UseArchiver(previous_); }
-  ScopedArchiver(const ScopedArchiver&) = delete;
-  ScopedArchiver& operator=(const ScopedArchiver&) = delete;
-
- private:
-  Archiver* previous_;
-};
+using ScopedArchiver = platform::Scoped<&UseArchiver>;
 
 }  // namespace fakes

@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "platform/clock.h"
+#include "platform/seam.h"
 
 namespace fakes {
 
@@ -57,15 +58,6 @@ class FakeClock final : public platform::Clock {
 };
 
 // Installs a clock for the lifetime of a test.
-class ScopedClock {
- public:
-  explicit ScopedClock(platform::Clock* clock) : previous_(platform::UseClock(clock)) {}
-  ~ScopedClock() { platform::UseClock(previous_); }
-  ScopedClock(const ScopedClock&) = delete;
-  ScopedClock& operator=(const ScopedClock&) = delete;
-
- private:
-  platform::Clock* previous_;
-};
+using ScopedClock = platform::Scoped<&platform::UseClock>;
 
 }  // namespace fakes

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/file_system.h"
+#include "platform/seam.h"
 
 namespace fakes {
 
@@ -80,17 +81,7 @@ class FakeFileSystem final : public platform::FileSystem {
 };
 
 // Installs a file system for the lifetime of a test.
-class ScopedFileSystem {
- public:
-  explicit ScopedFileSystem(platform::FileSystem* file_system)
-      : previous_(platform::UseFileSystem(file_system)) {}
-  ~ScopedFileSystem() { platform::UseFileSystem(previous_); }
-  ScopedFileSystem(const ScopedFileSystem&) = delete;
-  ScopedFileSystem& operator=(const ScopedFileSystem&) = delete;
-
- private:
-  platform::FileSystem* previous_;
-};
+using ScopedFileSystem = platform::Scoped<&platform::UseFileSystem>;
 
 // The listing's wildcard test: the program's one matcher, by code page 932 character.
 bool MatchesWindowsPattern(const char* pattern, const char* name);

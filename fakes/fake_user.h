@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/user.h"
+#include "platform/seam.h"
 
 namespace fakes {
 
@@ -53,15 +54,6 @@ class FakeUser final : public platform::User {
 };
 
 // Installs a user for the lifetime of a test.
-class ScopedUser {
- public:
-  explicit ScopedUser(platform::User* user) : previous_(platform::UseUser(user)) {}
-  ~ScopedUser() { platform::UseUser(previous_); }
-  ScopedUser(const ScopedUser&) = delete;
-  ScopedUser& operator=(const ScopedUser&) = delete;
-
- private:
-  platform::User* previous_;
-};
+using ScopedUser = platform::Scoped<&platform::UseUser>;
 
 }  // namespace fakes

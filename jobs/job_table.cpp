@@ -1,6 +1,6 @@
 #include "jobs/job_table.h"
 
-#include "jobs/settings_file.h"
+#include "jobs/run_state.h"
 
 namespace {
 
@@ -30,26 +30,6 @@ JobSlot JobTable[SLOT_COUNT] = {kStartSlot, kStartSlot, kStartSlot, kStartSlot, 
                                 kStartSlot, kStartSlot, kStartSlot, kStartSlot};
 static_assert(SLOT_COUNT == 9, "the initialiser above lists every slot");
 
-int32_t CurrentSlot = 0;
-int32_t ShutdownAfterOnce = 0;
-int32_t DialogOpen = 0;
-int32_t TickPaused = 0;
-int32_t ScheduleStarted = 0;
-int32_t EndSessionPending = 0;
-int32_t ShownTextRefused = 0;
-char StartFolder[TEXT_CAPACITY] = "";
-char SettingsPath[TEXT_CAPACITY] = "";
-WindowHandle MainWindow = nullptr;
-ModuleHandle Instance = nullptr;
-int64_t LastCheckTime = kNoTime;
-int64_t LastCheckAwake = 0;
-int32_t ResumedSinceCheck = 0;
-int64_t StartedFor[SLOT_COUNT] = {kNoTime, kNoTime, kNoTime, kNoTime, kNoTime,
-                                  kNoTime, kNoTime, kNoTime, kNoTime};
-int32_t StartedEvery[SLOT_COUNT] = {};
-int64_t WaitingFor[SLOT_COUNT] = {kNoTime, kNoTime, kNoTime, kNoTime, kNoTime,
-                                  kNoTime, kNoTime, kNoTime, kNoTime};
-
 bool IsSlotComplete(int slot) {
   if (!IsSlotIndex(slot))
     return false;
@@ -68,23 +48,5 @@ bool IsSlotActive(int slot) {
 void ResetJobTable() {
   for (JobSlot& job : JobTable)
     job = kStartSlot;
-  CurrentSlot = 0;
-  ShutdownAfterOnce = 0;
-  DialogOpen = 0;
-  TickPaused = 0;
-  ScheduleStarted = 0;
-  EndSessionPending = 0;
-  ShownTextRefused = 0;
-  StartFolder[0] = 0;
-  SettingsPath[0] = 0;
-  MainWindow = nullptr;
-  LastCheckTime = kNoTime;
-  LastCheckAwake = 0;
-  ResumedSinceCheck = 0;
-  for (int slot = 0; slot < SLOT_COUNT; ++slot) {
-    StartedFor[slot] = kNoTime;
-    StartedEvery[slot] = 0;
-    WaitingFor[slot] = kNoTime;
-  }
-  ForgetUnreadableSettings();
+  ResetRunState();
 }

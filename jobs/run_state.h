@@ -20,6 +20,10 @@ extern int32_t ScheduleStarted;
 extern int32_t EndSessionPending;
 extern char StartFolder[TEXT_CAPACITY];
 extern char SettingsPath[TEXT_CAPACITY];
+// The main window and the module are made and set by app/ (main_window_win.cpp, startup_win.cpp)
+// and read only there, but they are declared here with the rest of the run state so that the one
+// reset the tests of every layer call (jobs/ is the layer every one of them links) can clear
+// MainWindow too.
 extern WindowHandle MainWindow;
 // Set once by the entry function; passed to every resource and dialog call.
 extern ModuleHandle Instance;
@@ -39,3 +43,39 @@ extern int64_t WaitingFor[SLOT_COUNT];
 // as typed (too long, a character without a Shift_JIS form, a time that is no number): the slot
 // then holds the field's last accepted text, which is not what the user sees.
 extern int32_t ShownTextRefused;
+
+// The locked files of the current run (backup/locked_scan.cpp fills them, backup/backup_run.cpp
+// empties them before each run): entries 1 to LockedCount (entry 0 is not used), each the file's
+// path below the source folder (name, or sub\name).
+constexpr int kLockedLimit = 10;  // LockedCount 10 stands for ten or more
+extern int32_t LockedCount;
+extern char LockedList[kLockedLimit + 1][TEXT_CAPACITY];
+
+// The outcome of the latest run that got past its hold check: the code its report gives
+// (backup/result_report.h lists the codes; 0 is a run that worked).
+extern int32_t ResultCode;
+// False when that run's report could not be stored as its file: the user sees it only from memory.
+extern bool ResultStored;
+
+// Why no archiver is bound, in Japanese, for the user, as the binder set it when binding failed;
+// empty until then (backup/archiver_binding.h reads it, with its own text for the empty case).
+extern char ArchiverUnbound[TEXT_CAPACITY];
+
+// 1 once the backups at the end of the session have run; the session may end from then on
+// (app/session_end.cpp).
+extern int32_t EndPassFinished;
+// 1 while the end of the session is refused because the open dialog's edits could not be written
+// to the settings file; the next question tries the write again (app/session_end.cpp).
+extern int32_t EndHeldForSettings;
+
+// State that stays private to its file, each with its own reset that ResetRunState calls:
+// jobs/settings_file.cpp: the settings file that could not be read (ForgetUnreadableSettings).
+// Private and not reset here, since no test needs it and the layer below cannot be reached:
+// backup/result_report.cpp: the latest report of each slot that could not be stored;
+// ui/settings_dialog.cpp: the refusal of each edit field (the dialog forgets them each time it
+// opens); platform/user_win.cpp: the window whose caption the real user sets (set once when the
+// main window is made); the seams' installed parts (platform/seam.h; tests put them back).
+
+// Puts every global above back to its start value (all but Instance, which belongs to the
+// process). ResetJobTable calls it; the program starts out that way already.
+void ResetRunState();

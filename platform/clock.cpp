@@ -1,5 +1,7 @@
 #include "platform/clock.h"
 
+#include "platform/seam.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -35,18 +37,21 @@ class SystemClock final : public Clock {
 };
 
 SystemClock system_clock;
-Clock* current = &system_clock;
+
+Clock& SystemClockPart() {
+  return system_clock;
+}
+
+constinit Seam<Clock> clock_seam(SystemClockPart);
 
 }  // namespace
 
 Clock& CurrentClock() {
-  return *current;
+  return clock_seam.Current();
 }
 
 Clock* UseClock(Clock* clock) {
-  Clock* previous = current;
-  current = clock != nullptr ? clock : &system_clock;
-  return previous;
+  return clock_seam.Use(clock);
 }
 
 }  // namespace platform

@@ -3,6 +3,8 @@
 
 #include "platform/file_system.h"
 
+#include "platform/seam.h"
+
 #include <cstring>
 
 #include "platform/files.h"
@@ -86,7 +88,12 @@ class SystemFileSystem final : public FileSystem {
 };
 
 SystemFileSystem system_file_system;
-FileSystem* current = &system_file_system;
+
+FileSystem& SystemFileSystemPart() {
+  return system_file_system;
+}
+
+constinit Seam<FileSystem> file_system_seam(SystemFileSystemPart);
 
 }  // namespace
 
@@ -97,13 +104,11 @@ bool IsReadOnlyFile(const char* path) {
 }
 
 FileSystem& CurrentFileSystem() {
-  return *current;
+  return file_system_seam.Current();
 }
 
 FileSystem* UseFileSystem(FileSystem* file_system) {
-  FileSystem* previous = current;
-  current = file_system != nullptr ? file_system : &system_file_system;
-  return previous;
+  return file_system_seam.Use(file_system);
 }
 
 }  // namespace platform

@@ -1,22 +1,22 @@
 #include "platform/user.h"
 
+#include "platform/seam.h"
+
 namespace platform {
 
 // The platform's own user: real message boxes on Windows, a silent stand-in natively.
 User& DefaultUser();
 
 namespace {
-User* current = nullptr;
+constinit Seam<User> user_seam(DefaultUser);
 }  // namespace
 
 User& CurrentUser() {
-  return current != nullptr ? *current : DefaultUser();
+  return user_seam.Current();
 }
 
 User* UseUser(User* user) {
-  User* previous = current != nullptr ? current : &DefaultUser();
-  current = user;
-  return previous;
+  return user_seam.Use(user);
 }
 
 }  // namespace platform

@@ -1,21 +1,21 @@
 #include "ui/dialog_controls.h"
 
+#include "platform/seam.h"
+
 namespace ui {
 
 DialogControls& DefaultControls();  // dialog_controls_win.cpp or dialog_controls_posix.cpp
 
 namespace {
-DialogControls* installed = nullptr;
+constinit platform::Seam<DialogControls> controls_seam(DefaultControls);
 }  // namespace
 
 DialogControls& CurrentControls() {
-  return installed != nullptr ? *installed : DefaultControls();
+  return controls_seam.Current();
 }
 
 DialogControls* UseControls(DialogControls* controls) {
-  DialogControls* previous = installed;
-  installed = controls;
-  return previous;
+  return controls_seam.Use(controls);
 }
 
 }  // namespace ui

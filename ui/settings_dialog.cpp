@@ -99,6 +99,8 @@ constexpr int kEditFieldCount = sizeof kEditFields / sizeof kEditFields[0];
 // The refusal of each edit field of the slot on display, by its row in kEditFields.
 Refusal refusals[kEditFieldCount];
 
+// ShownTextRefused is read outside the dialog too: the backups at the end of the session leave
+// the slot on display out while it is 1 (app/session_end.cpp).
 void NoteRefusals() {
   ShownTextRefused = 0;
   for (Refusal refusal : refusals) {
@@ -209,6 +211,8 @@ void ComposeHelpPath(char (&path)[HELP_PATH_CAPACITY]) {
 
 void InitSettingsDialog(WindowHandle dialog) {
   ForgetRefusals();
+  // The open dialog holds the schedule check (app/schedule_tick.cpp) until OK hands it back, and
+  // DialogOpen tells the main window and the session end that edits may be in memory.
   TickPaused = 1;
   DialogOpen = 1;
   platform::CurrentUser().SetMainCaption(kStoppedCaption);
@@ -237,7 +241,9 @@ void ShowSlot(WindowHandle dialog, int slot) {
   controls.SetCheck(dialog, IDC_NEWER_ONLY, shown.Update == 1);
   controls.SetCheck(dialog, IDC_OVERWRITE_ALL, shown.Update != 1);
   controls.SetCheck(dialog, IDC_RUN_AT_END, shown.WinEnd == 1);
-  // One slot that is not a once-only job is enough to rule the shutdown out.
+  // One slot that is not a once-only job is enough to rule the shutdown out. Showing a slot then
+  // clears ShutdownAfterOnce itself, not only its box: the schedule check (app/schedule_tick.cpp)
+  // no longer shuts the computer down after the once-only jobs.
   for (const JobSlot& any : JobTable) {
     if (any.Every < kEveryOnce) {
       ShutdownAfterOnce = 0;
@@ -290,6 +296,8 @@ bool EditCommand(WindowHandle dialog, int id) {
     std::string before = edit.field(Shown());
     refusals[row] = TakeText(edit, text, all_mapped, edit.field(Shown()));
     NoteRefusals();
+    // An edit of such a field re-arms the slot for the schedule check, which sets Done again
+    // when it starts the job (app/schedule_tick.cpp).
     // A result kept in memory belongs to the job's files; another Title or Store is another job.
     if ((id == IDC_TITLE || id == IDC_STORE) && before != edit.field(Shown()))
       ForgetUnstoredResult(CurrentSlot);
@@ -445,6 +453,7 @@ constexpr const char* kWriteFailedEnd = "このまま終了すると変更は失
 void OkCommand(WindowHandle dialog) {
   if (!ValidateSlot(dialog))
     return;
+  // Hands the schedule check back (InitSettingsDialog or the main window held it).
   TickPaused = 0;
   DialogOpen = 0;
   // The schedule goes on with the edits in memory; the next close of the dialog tries again.

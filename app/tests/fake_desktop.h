@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/desktop.h"
+#include "platform/seam.h"
 
 namespace app_test {
 
@@ -84,15 +85,6 @@ class FakeDesktop final : public Desktop {
   }
 };
 
-class ScopedDesktop {
- public:
-  explicit ScopedDesktop(Desktop* desktop) : previous_(UseDesktop(desktop)) {}
-  ~ScopedDesktop() { UseDesktop(previous_); }
-  ScopedDesktop(const ScopedDesktop&) = delete;
-  ScopedDesktop& operator=(const ScopedDesktop&) = delete;
-
- private:
-  Desktop* previous_;
-};
+using ScopedDesktop = platform::Scoped<&UseDesktop>;
 
 }  // namespace app_test

@@ -21,6 +21,7 @@
 #include "jobs/job_table.h"
 #include "jobs/text_fields.h"
 #include "platform/clock.h"
+#include "platform/seam.h"
 #include "platform/user.h"
 
 namespace {
@@ -90,7 +91,7 @@ TEST(Footprint, HundredsOfScheduledBackupsDoNotGrowTheProcess) {
   }
 
   MinuteClock clock;
-  platform::Clock* previous = platform::UseClock(&clock);
+  platform::Scoped<&platform::UseClock> clock_in_use(&clock);
   int runs = 0;
   // One check at each start time and one at minute 56 of its hour, when the job is re-armed: the
   // checks in between change nothing.
@@ -115,7 +116,6 @@ TEST(Footprint, HundredsOfScheduledBackupsDoNotGrowTheProcess) {
   run_days(34);
   app_test::Footprint end = app_test::Measure(GetCurrentProcess());
   app_test::Print("scheduler", ("after " + std::to_string(runs) + " backups").c_str(), end);
-  platform::UseClock(previous);
 
   EXPECT_EQ(runs, 36 * 9);
   EXPECT_LE(end.handles, start.handles + 8);

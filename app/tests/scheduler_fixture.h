@@ -25,7 +25,6 @@ class SchedulerTest : public testing::Test {
  protected:
   void SetUp() override {
     ResetJobTable();
-    ResetSessionEnd();
     MainWindow = FakeMainWindow();
     files_.AddDrive("D:");
     files_.AddFile("C:\\src\\a.txt", "some text");

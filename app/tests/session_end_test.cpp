@@ -42,7 +42,6 @@ TEST_F(SessionEndTest, TheQuestionComesOnlyAtAShutdownWithAMarkedSlot) {
   };
   for (const Case& c : cases) {
     ResetJobTable();
-    ResetSessionEnd();
     MainWindow = FakeMainWindow();
     user_.messages.clear();
     desktop_.events.clear();
@@ -121,7 +120,6 @@ TEST_F(SessionEndTest, AnyMarkSumOtherThanZeroAsksButThePassRunsOnlyOne) {
       {0, false, false}, {-1, true, false}, {1, true, true}, {2, true, false}, {3, true, false}};
   for (const Case& c : cases) {
     ResetJobTable();
-    ResetSessionEnd();
     MainWindow = FakeMainWindow();
     user_.messages.clear();
     archiver_.calls.clear();

@@ -66,7 +66,6 @@ class BackupTest : public ::testing::Test {
   void SetUp() override {
     ResetJobTable();
     ClearUnstoredResults();
-    LockedCount = 0;
     Records().Watch(&fs_);
     clock_.Set(2026, 3, 3, 9, 5);
     fs_.AddDrive("D:");

@@ -217,7 +217,6 @@ class BackupWinTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetJobTable();
-    LockedCount = 0;
     ASSERT_TRUE(BindArchiver()) << ArchiverUnboundText();
     src_ = scratch_.path() + L"\\src";
     store_ = scratch_.path() + L"\\store";

@@ -23,6 +23,7 @@
 #include "resources/resource.h"
 #include "ui/dialog_controls_win.h"
 #include "ui/settings_dialog_win.h"
+#include "platform/seam.h"
 
 namespace ui_win_test {
 
@@ -64,16 +65,7 @@ class RecordingControls final : public ui::DialogControls {
   std::vector<int> end_results;
 };
 
-class ScopedControls {
- public:
-  explicit ScopedControls(ui::DialogControls* c) : previous_(ui::UseControls(c)) {}
-  ~ScopedControls() { ui::UseControls(previous_); }
-  ScopedControls(const ScopedControls&) = delete;
-  ScopedControls& operator=(const ScopedControls&) = delete;
-
- private:
-  ui::DialogControls* previous_;
-};
+using ScopedControls = platform::Scoped<&ui::UseControls>;
 
 // A scratch folder under the Windows temporary folder, removed with everything in it.
 class ScratchFolder {

@@ -10,6 +10,7 @@
 #include "jobs/text_fields.h"
 #include "ui/dialog_controls.h"
 #include "ui/settings_dialog.h"
+#include "platform/seam.h"
 
 namespace ui_test {
 
@@ -75,15 +76,6 @@ class FakeControls final : public ui::DialogControls {
   std::vector<int> quit_codes;
 };
 
-class ScopedControls {
- public:
-  explicit ScopedControls(ui::DialogControls* controls) : previous_(ui::UseControls(controls)) {}
-  ~ScopedControls() { ui::UseControls(previous_); }
-  ScopedControls(const ScopedControls&) = delete;
-  ScopedControls& operator=(const ScopedControls&) = delete;
-
- private:
-  ui::DialogControls* previous_;
-};
+using ScopedControls = platform::Scoped<&ui::UseControls>;
 
 }  // namespace ui_test
