@@ -28,6 +28,8 @@ bool ResultStored = true;
 char ArchiverUnbound[TEXT_CAPACITY] = "";
 int32_t EndPassFinished = 0;
 int32_t EndHeldForSettings = 0;
+UnstoredReport UnstoredReports[SLOT_COUNT];
+Refusal EditRefusals[kEditFieldCount] = {};
 
 void ResetRunState() {
   CurrentSlot = 0;
@@ -56,5 +58,9 @@ void ResetRunState() {
   ArchiverUnbound[0] = 0;
   EndPassFinished = 0;
   EndHeldForSettings = 0;
+  for (UnstoredReport& unstored : UnstoredReports)
+    unstored.held = false;
+  for (Refusal& refusal : EditRefusals)
+    refusal = Refusal::kNone;
   ForgetUnreadableSettings();
 }
