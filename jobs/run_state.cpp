@@ -1,7 +1,5 @@
 #include "jobs/run_state.h"
 
-#include "jobs/settings_file.h"
-
 int32_t CurrentSlot = 0;
 int32_t ShutdownAfterOnce = 0;
 int32_t DialogOpen = 0;
@@ -30,6 +28,7 @@ int32_t EndPassFinished = 0;
 int32_t EndHeldForSettings = 0;
 UnstoredReport UnstoredReports[SLOT_COUNT];
 Refusal EditRefusals[kEditFieldCount] = {};
+UnreadableSettingsFile UnreadableSettings;
 
 void ResetRunState() {
   CurrentSlot = 0;
@@ -62,5 +61,5 @@ void ResetRunState() {
     unstored.held = false;
   for (Refusal& refusal : EditRefusals)
     refusal = Refusal::kNone;
-  ForgetUnreadableSettings();
+  UnreadableSettings = UnreadableSettingsFile();
 }

@@ -4,6 +4,7 @@
 // Portable: the window and the module are handles that Windows code assigns directly.
 
 #include <cstdint>
+#include <string>
 
 #include "jobs/capacities.h"
 #include "platform/window_handle.h"
@@ -96,8 +97,15 @@ enum class Refusal {
 constexpr int kEditFieldCount = 7;  // Backup, Store, Hour, Minute, Title, Comment, WildName
 extern Refusal EditRefusals[kEditFieldCount];  // by the field's row in the dialog's table
 
-// State that stays private to its file, each with its own reset that ResetRunState calls:
-// jobs/settings_file.cpp: the settings file that could not be read (ForgetUnreadableSettings).
+// The bytes of a settings file that could not be read, from the read at start-up until they are
+// kept under another name (jobs/settings_file.cpp: ReadSettings, KeepUnreadableSettings).
+struct UnreadableSettingsFile {
+  bool found = false;
+  bool kept = false;
+  std::string contents;
+};
+extern UnreadableSettingsFile UnreadableSettings;
+
 // Not here: platform/user_win.cpp's caption window is MainWindow's handle, but platform/ is below
 // jobs/ and cannot read MainWindow (app/ hands it down once, when the main window is made); the
 // seams' installed parts (platform/seam.h; tests put them back with platform::Scoped); the bound
