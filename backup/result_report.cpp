@@ -123,25 +123,12 @@ void ComposeResult(int32_t code, int slot, char* text, int capacity, const char*
 
 static_assert(kResultDone == 0, "ResultCode starts out and is reset as a run that worked");
 
-namespace {
-
-// The latest report of each slot that could not be stored, until one of a later run is.
-struct UnstoredReport {
-  bool held = false;
-  char text[kReportCapacity + TEXT_CAPACITY + 64];
-  char title[TEXT_CAPACITY];  // the job it is the result of
-  char store[TEXT_CAPACITY];
-};
-UnstoredReport unstored_reports[SLOT_COUNT];
-
-}  // namespace
-
 bool WriteResult(int32_t code, int slot, int32_t quiet, const char* details) {
   ResultCode = code;
   ResultStored = false;
   if (slot < 0 || slot >= SLOT_COUNT)
     return false;
-  UnstoredReport& unstored = unstored_reports[slot];
+  UnstoredReport& unstored = UnstoredReports[slot];
   char* text = unstored.text;
   ComposeResult(code, slot, text, kReportCapacity, details);
   // Stored as a text-mode write stores it: every line feed as CR LF. Written whole before the box
@@ -178,24 +165,24 @@ bool WriteResult(int32_t code, int slot, int32_t quiet, const char* details) {
 }
 
 void ClearUnstoredResults() {
-  for (UnstoredReport& unstored : unstored_reports)
+  for (UnstoredReport& unstored : UnstoredReports)
     unstored.held = false;
 }
 
 void ForgetUnstoredResult(int slot) {
   if (slot >= 0 && slot < SLOT_COUNT)
-    unstored_reports[slot].held = false;
+    UnstoredReports[slot].held = false;
 }
 
 void ShowResult(int slot) {
   if (slot < 0 || slot >= SLOT_COUNT)
     return;
-  const UnstoredReport& kept = unstored_reports[slot];
+  const UnstoredReport& kept = UnstoredReports[slot];
   if (kept.held && (std::strcmp(kept.title, JobTable[slot].Title) != 0 ||
                     std::strcmp(kept.store, JobTable[slot].Store) != 0))
     ForgetUnstoredResult(slot);
-  if (unstored_reports[slot].held) {
-    ShowReport(unstored_reports[slot].text);
+  if (UnstoredReports[slot].held) {
+    ShowReport(UnstoredReports[slot].text);
     return;
   }
   char path[TEXT_CAPACITY];

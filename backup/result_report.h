@@ -10,12 +10,8 @@
 // The codes a report is given, and their texts, are in the one result catalogue.
 #include "archiver/format/result_catalogue.h"
 
-// The report, and a stored report read back, grow piece by piece: a piece goes in only while the
-// text is shorter than kReportAppendLimit, and then always whole. The longest piece is a locked
-// file's line (Backup, a backslash, its path below Backup, a line feed).
-constexpr int kReportAppendLimit = 768;
-constexpr int kReportPieceCapacity = 260 + 1 + 260;
-constexpr int kReportCapacity = kReportAppendLimit + kReportPieceCapacity + 1;
+// The report's sizes (kReportAppendLimit, kReportPieceCapacity, kReportCapacity) are in
+// jobs/run_state.h, beside the reports kept in memory that they size.
 
 // The outcome of the latest run, ResultCode and ResultStored, is run state (jobs/run_state.h).
 
@@ -40,7 +36,8 @@ void ComposeResult(int32_t code, int slot, char* text, int capacity, const char*
 // instead of an older file. Returns ResultStored.
 bool WriteResult(int32_t code, int slot, int32_t quiet, const char* details = nullptr);
 
-// Forgets every report kept in memory (a new job table, a test's fresh start).
+// Forgets every report kept in memory (a new job table, a test's fresh start); ResetRunState
+// does the same.
 void ClearUnstoredResults();
 
 // Forgets the report kept in memory for slot: its Title or Store was changed, or the slot was

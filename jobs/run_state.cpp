@@ -1,7 +1,5 @@
 #include "jobs/run_state.h"
 
-#include "jobs/settings_file.h"
-
 int32_t CurrentSlot = 0;
 int32_t ShutdownAfterOnce = 0;
 int32_t DialogOpen = 0;
@@ -28,6 +26,9 @@ bool ResultStored = true;
 char ArchiverUnbound[TEXT_CAPACITY] = "";
 int32_t EndPassFinished = 0;
 int32_t EndHeldForSettings = 0;
+UnstoredReport UnstoredReports[SLOT_COUNT];
+Refusal EditRefusals[kEditFieldCount] = {};
+UnreadableSettingsFile UnreadableSettings;
 
 void ResetRunState() {
   CurrentSlot = 0;
@@ -56,5 +57,9 @@ void ResetRunState() {
   ArchiverUnbound[0] = 0;
   EndPassFinished = 0;
   EndHeldForSettings = 0;
-  ForgetUnreadableSettings();
+  for (UnstoredReport& unstored : UnstoredReports)
+    unstored.held = false;
+  for (Refusal& refusal : EditRefusals)
+    refusal = Refusal::kNone;
+  UnreadableSettings = UnreadableSettingsFile();
 }

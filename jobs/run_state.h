@@ -4,6 +4,7 @@
 // Portable: the window and the module are handles that Windows code assigns directly.
 
 #include <cstdint>
+#include <string>
 
 #include "jobs/capacities.h"
 #include "platform/window_handle.h"
@@ -68,13 +69,49 @@ extern int32_t EndPassFinished;
 // to the settings file; the next question tries the write again (app/session_end.cpp).
 extern int32_t EndHeldForSettings;
 
-// State that stays private to its file, each with its own reset that ResetRunState calls:
-// jobs/settings_file.cpp: the settings file that could not be read (ForgetUnreadableSettings).
-// Private and not reset here, since no test needs it and the layer below cannot be reached:
-// backup/result_report.cpp: the latest report of each slot that could not be stored;
-// ui/settings_dialog.cpp: the refusal of each edit field (the dialog forgets them each time it
-// opens); platform/user_win.cpp: the window whose caption the real user sets (set once when the
-// main window is made); the seams' installed parts (platform/seam.h; tests put them back).
+// The latest report of each slot that could not be stored as its file, kept until one of a later
+// run is (backup/result_report.cpp; ShowResult shows it instead of an older file). The report grows
+// piece by piece: a piece goes in only while the text is shorter than kReportAppendLimit, and then
+// always whole. The longest piece is a locked file's line (Backup, a backslash, its path below
+// Backup, a line feed).
+constexpr int kReportAppendLimit = 768;
+constexpr int kReportPieceCapacity = 260 + 1 + 260;
+constexpr int kReportCapacity = kReportAppendLimit + kReportPieceCapacity + 1;
+struct UnstoredReport {
+  bool held = false;
+  char text[kReportCapacity + TEXT_CAPACITY + 64];  // the report and the line that says why
+  char title[TEXT_CAPACITY];                        // the job it is the result of
+  char store[TEXT_CAPACITY];
+};
+extern UnstoredReport UnstoredReports[SLOT_COUNT];
+
+// Why an edit field of the open settings dialog does not hold what the user sees: the slot keeps
+// the field's last accepted text until the user mends the field (ui/settings_dialog.cpp, which
+// forgets them each time the dialog opens and sums them up as ShownTextRefused).
+enum class Refusal {
+  kNone,
+  kTooLong,   // Title, Backup or Store longer than 259 bytes: a cut would name another file
+  kUnmapped,  // a character without a Shift_JIS form would be stored as "?"
+  kNotATime,  // Hour or Minute that is not a number of up to two digits
+};
+constexpr int kEditFieldCount = 7;  // Backup, Store, Hour, Minute, Title, Comment, WildName
+extern Refusal EditRefusals[kEditFieldCount];  // by the field's row in the dialog's table
+
+// The bytes of a settings file that could not be read, from the read at start-up until they are
+// kept under another name (jobs/settings_file.cpp: ReadSettings, KeepUnreadableSettings).
+struct UnreadableSettingsFile {
+  bool found = false;
+  bool kept = false;
+  std::string contents;
+};
+extern UnreadableSettingsFile UnreadableSettings;
+
+// Not here: platform/user_win.cpp's caption window is MainWindow's handle, but platform/ is below
+// jobs/ and cannot read MainWindow (app/ hands it down once, when the main window is made); the
+// seams' installed parts (platform/seam.h; tests put them back with platform::Scoped); the bound
+// archiver library in backup/archiver_win.cpp (a process resource, loaded once at start-up and
+// freed at exit, which a reset must not unload); the defaults behind the seams, which hold no
+// state.
 
 // Puts every global above back to its start value (all but Instance, which belongs to the
 // process). ResetJobTable calls it; the program starts out that way already.

@@ -302,14 +302,7 @@ bool WriteFileSafely(const char* path, const std::string& text) {
 
 // ---- a settings file that could not be read
 
-// Its bytes, from the read at start-up until they are kept under another name.
-struct UnreadableSettings {
-  bool found = false;
-  bool kept = false;
-  std::string contents;
-};
-
-UnreadableSettings unreadable;
+// Its bytes are run state (UnreadableSettings, jobs/run_state.h).
 
 constexpr char kKeptName[] = "Kelvane.kept";
 constexpr char kKeptExtension[] = ".ini";
@@ -370,31 +363,27 @@ void ReadSettings(const char* path) {
   bool readable =
       contents.empty() || tally.stored > 0 || tally.refused != nullptr || tally.unreadable == 0;
   if (!readable && std::strcmp(path, SettingsPath) == 0) {
-    unreadable.found = true;
-    unreadable.kept = false;
-    unreadable.contents = std::move(contents);
+    UnreadableSettings.found = true;
+    UnreadableSettings.kept = false;
+    UnreadableSettings.contents = std::move(contents);
   }
 }
 
 int KeepUnreadableSettings(char* kept_path, int capacity) {
   if (capacity > 0)
     kept_path[0] = 0;
-  if (!unreadable.found)
+  if (!UnreadableSettings.found)
     return 0;
   char path[TEXT_CAPACITY];
   if (!FreeKeptPath(path, TEXT_CAPACITY) ||
-      !platform::CurrentFileSystem().ReplaceFile(path, unreadable.contents.data(),
-                                                 unreadable.contents.size()))
+      !platform::CurrentFileSystem().ReplaceFile(path, UnreadableSettings.contents.data(),
+                                                 UnreadableSettings.contents.size()))
     return -1;
-  unreadable.found = false;
-  unreadable.kept = true;
-  unreadable.contents.clear();
+  UnreadableSettings.found = false;
+  UnreadableSettings.kept = true;
+  UnreadableSettings.contents.clear();
   CopyText(kept_path, capacity, path);
   return 1;
-}
-
-void ForgetUnreadableSettings() {
-  unreadable = UnreadableSettings();
 }
 
 JobRecordLoad ReadJobRecord(const char* path, const char** refused_key) {
@@ -432,7 +421,7 @@ std::string JobRecordText(int slot) {
 
 bool WriteSettings() {
   // The unreadable file goes nowhere before its bytes are safe under another name.
-  if (unreadable.found) {
+  if (UnreadableSettings.found) {
     char kept[TEXT_CAPACITY];
     if (KeepUnreadableSettings(kept, TEXT_CAPACITY) < 0)
       return false;

@@ -33,8 +33,6 @@ void ReadSettings(const char* path);
 // kept_path, when kept; 0 when there is nothing to keep; -1 when it could not be kept (the
 // settings file is then never written over).
 int KeepUnreadableSettings(char* kept_path, int capacity);
-// Drops what ReadSettings held (the tests begin each case so).
-void ForgetUnreadableSettings();
 
 // A job record dropped on the dialog: it fills the slot on display only, whatever index its keys
 // carry (keys with an index 1 to 9 are ignored), and only when every value fits its field.

@@ -59,15 +59,6 @@ void CheckRadios(WindowHandle dialog, int daily, int weekdays, int once) {
   Controls().SetCheck(dialog, IDC_ONCE, once != 0);
 }
 
-// Why an edit field's text is not in the slot: the slot keeps the field's last accepted text
-// until the user mends the field.
-enum class Refusal {
-  kNone,
-  kTooLong,   // Title, Backup or Store longer than 259 bytes: a cut would name another file
-  kUnmapped,  // a character without a Shift_JIS form would be stored as "?"
-  kNotATime,  // Hour or Minute that is not a number of up to two digits
-};
-
 enum class FieldKind { kWhole, kCut, kTime };
 
 struct EditField {
@@ -94,23 +85,21 @@ const EditField kEditFields[] = {
     {IDC_WILDNAME, [](JobSlot& s) { return s.WildName; }, WILDNAME_CAPACITY, true, FieldKind::kCut,
      "拡張子指定"},
 };
-constexpr int kEditFieldCount = sizeof kEditFields / sizeof kEditFields[0];
-
-// The refusal of each edit field of the slot on display, by its row in kEditFields.
-Refusal refusals[kEditFieldCount];
+static_assert(sizeof kEditFields / sizeof kEditFields[0] == kEditFieldCount,
+              "EditRefusals (jobs/run_state.h) has a refusal for each edit field");
 
 // ShownTextRefused is read outside the dialog too: the backups at the end of the session leave
 // the slot on display out while it is 1 (app/session_end.cpp).
 void NoteRefusals() {
   ShownTextRefused = 0;
-  for (Refusal refusal : refusals) {
+  for (Refusal refusal : EditRefusals) {
     if (refusal != Refusal::kNone)
       ShownTextRefused = 1;
   }
 }
 
 void ForgetRefusals() {
-  for (Refusal& refusal : refusals)
+  for (Refusal& refusal : EditRefusals)
     refusal = Refusal::kNone;
   NoteRefusals();
 }
@@ -151,8 +140,8 @@ void TellRefusal(WindowHandle dialog, const EditField& edit, Refusal refusal) {
 // first field that does not.
 bool CheckShownTexts(WindowHandle dialog) {
   for (int row = 0; row < kEditFieldCount; ++row) {
-    if (refusals[row] != Refusal::kNone) {
-      TellRefusal(dialog, kEditFields[row], refusals[row]);
+    if (EditRefusals[row] != Refusal::kNone) {
+      TellRefusal(dialog, kEditFields[row], EditRefusals[row]);
       return false;
     }
   }
@@ -294,7 +283,7 @@ bool EditCommand(WindowHandle dialog, int id) {
     std::string text;
     bool all_mapped = Controls().GetText(dialog, id, text);
     std::string before = edit.field(Shown());
-    refusals[row] = TakeText(edit, text, all_mapped, edit.field(Shown()));
+    EditRefusals[row] = TakeText(edit, text, all_mapped, edit.field(Shown()));
     NoteRefusals();
     // An edit of such a field re-arms the slot for the schedule check, which sets Done again
     // when it starts the job (app/schedule_tick.cpp).
