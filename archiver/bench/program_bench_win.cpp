@@ -30,7 +30,7 @@
 #include "app/tests/footprint_win.h"
 #include "backup/locked_scan.h"
 #include "platform/file_system.h"
-#include "platform/files.h"
+#include "platform/file_system_win.h"
 #include "platform/text_win.h"
 
 namespace {
