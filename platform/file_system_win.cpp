@@ -6,6 +6,8 @@
 
 // After <windows.h>, so that it can undo its ReplaceFile macro.
 #include "platform/file_system_win.h"
+#include "platform/platform_win.h"
+#include "platform/user.h"
 
 #include "platform/text_win.h"
 
@@ -218,9 +220,16 @@ class WindowsFileSystem final : public FileSystem {
 
 }  // namespace
 
-FileSystem& DefaultFileSystem() {
+FileSystem& WindowsFileSystemPart() {
   static WindowsFileSystem file_system;
   return file_system;
+}
+
+User& WindowsUserPart();  // platform/user_win.cpp
+
+void UseWindowsPlatform() {
+  UseFileSystem(&WindowsFileSystemPart());
+  UseUser(&WindowsUserPart());
 }
 
 }  // namespace platform
