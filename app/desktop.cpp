@@ -2,11 +2,35 @@
 
 #include "platform/seam.h"
 
-// The platform's own desktop: desktop_win.cpp on Windows, a silent stand-in natively.
-Desktop& DefaultDesktop();
-
 namespace {
-constinit platform::Seam<Desktop> desktop_seam(DefaultDesktop);
+
+// With no desktop installed (natively, or on Windows before the entry function installs the real
+// one, WindowsDesktopPart in startup_win.h) every request does nothing and nothing can be created.
+class NoDesktop final : public Desktop {
+ public:
+  bool ClaimInstance() override { return true; }
+  void BindArchiver() override {}
+  void ShowSplash() override {}
+  bool RegisterMainClass() override { return false; }
+  bool CreateMainWindow() override { return false; }
+  bool SetTimer(uint32_t, uint32_t) override { return false; }
+  void KillTimer(uint32_t) override {}
+  int RunMessageLoop() override { return 0; }
+  void PostQuit(int) override {}
+  void EndSession(uint32_t) override {}
+  void HoldShutdown(const char*) override {}
+  void ReleaseShutdown() override {}
+  bool OpenSettingsDialog() override { return false; }
+  void FlashMainWindow(bool) override {}
+};
+
+Desktop& NoDesktopPart() {
+  static NoDesktop desktop;
+  return desktop;
+}
+
+constinit platform::Seam<Desktop> desktop_seam(NoDesktopPart);
+
 }  // namespace
 
 Desktop& CurrentDesktop() {

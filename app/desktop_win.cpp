@@ -90,7 +90,7 @@ class WindowsDesktop final : public Desktop {
 
 }  // namespace
 
-Desktop& DefaultDesktop() {
+Desktop& WindowsDesktopPart() {
   static WindowsDesktop desktop;
   return desktop;
 }

@@ -4,6 +4,7 @@
 #include "app/session_end.h"
 #include "app/startup_win.h"
 #include "jobs/job_table.h"
+#include "platform/platform_win.h"
 #include "platform/user.h"
 #include "resources/resource.h"
 

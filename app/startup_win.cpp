@@ -4,6 +4,9 @@
 
 #include "app/main_window.h"
 #include "app/timer_ids.h"
+#include "platform/platform_win.h"
+#include "ui/dialog_controls.h"
+#include "ui/dialog_controls_win.h"
 #include "resources/resource.h"
 
 // The program's one boundary at its entry: nothing is thrown past the system's frames. What the
@@ -11,6 +14,8 @@
 int StartProgram(HINSTANCE instance) noexcept {
   try {
     Instance = instance;
+    platform::UseWindowsPlatform();
+    ui::UseControls(&ui::WindowsDialogControls());
     // The manifest asks for common controls 6; loading them now gives the dialogs their classes.
     INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_STANDARD_CLASSES};
     InitCommonControlsEx(&controls);

@@ -14,6 +14,12 @@ constexpr const wchar_t* kInstanceMutex = L"Local\\KelvaneMainWClass.Instance";
 
 // The whole program from its entry function: records the module, loads the common controls and
 // runs the program to its end. Nothing is thrown past it; returns the exit code.
+// The real desktop (desktop_win.cpp), which each entry function installs with UseDesktop before
+// anything else, so that a wrapper such as kelvane_logging's can stand in front of it.
+class Desktop;
+Desktop& WindowsDesktopPart();
+
+// Installs the real platform parts and dialog controls, then runs the program.
 int StartProgram(HINSTANCE instance) noexcept;
 
 // The splash window DIALOG_2: it closes itself at its first timer message.

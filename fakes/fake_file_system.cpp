@@ -49,6 +49,9 @@ std::string NameOf(const std::string& path) {
   return at == std::string::npos ? key : key.substr(at + 1);
 }
 
+// Windows paths stop at 259 bytes: a longer one names nothing that can be made.
+constexpr size_t kLongestPath = 259;
+
 }  // namespace
 
 bool MatchesWindowsPattern(const char* pattern, const char* name) {
@@ -69,6 +72,10 @@ const FakeFileSystem::Node* FakeFileSystem::Find(const std::string& path) const 
 FakeFileSystem::Node* FakeFileSystem::Find(const std::string& path) {
   auto it = nodes_.find(Key(path));
   return it == nodes_.end() ? nullptr : &it->second;
+}
+
+bool FakeFileSystem::Writable(const Node& node) {
+  return !node.folder && !node.locked && (node.attributes & platform::kAttributeReadOnly) == 0;
 }
 
 bool FakeFileSystem::ParentExists(const std::string& key) const {
@@ -188,7 +195,8 @@ bool FakeFileSystem::CanOpenForReading(const char* path) {
 bool FakeFileSystem::CreateFolder(const char* path) {
   created.push_back(path);
   std::string key = Key(path);
-  if (key.empty() || nodes_.count(key) != 0 || !ParentExists(key))
+  if (key.empty() || std::strlen(path) > kLongestPath || nodes_.count(key) != 0 ||
+      !ParentExists(key))
     return false;
   AddFolder(path);
   return true;
@@ -211,11 +219,16 @@ bool FakeFileSystem::ReplaceFile(const char* path, const char* data, size_t size
         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0)
       return false;
   std::string key = Key(text);
-  if (key.empty() || !ParentExists(key))
+  if (key.empty() || text.size() > kLongestPath || !ParentExists(key))
     return false;
   const Node* existing = Find(text);
-  if (existing != nullptr && (existing->folder || existing->locked ||
-                              (existing->attributes & platform::kAttributeReadOnly)))
+  if (existing != nullptr && !Writable(*existing))
+    return false;
+  // The new content goes into a temporary beside the target first, as the real one writes it: a
+  // folder or a file that refuses writing in the temporary's place fails the write.
+  std::string temporary;
+  const Node* in_the_way = platform::TemporaryPathFor(path, temporary) ? Find(temporary) : nullptr;
+  if (in_the_way != nullptr && !Writable(*in_the_way))
     return false;
   AddFile(existing != nullptr ? existing->path : text, std::string(data, size),
           existing != nullptr ? existing->attributes : platform::kAttributeArchive);
@@ -226,8 +239,8 @@ bool FakeFileSystem::ReplaceFile(const char* path, const char* data, size_t size
 bool FakeFileSystem::RenameFile(const char* from, const char* to) {
   Node* source = Find(from);
   std::string key = Key(to);
-  if (source == nullptr || source->folder || source->locked || key.empty() || Find(to) != nullptr ||
-      !ParentExists(key))
+  if (source == nullptr || source->folder || source->locked || key.empty() ||
+      std::strlen(to) > kLongestPath || Find(to) != nullptr || !ParentExists(key))
     return false;
   Node moved = *source;
   moved.path = to;

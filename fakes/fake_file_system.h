@@ -2,8 +2,9 @@
 // An in-memory Windows file system for the portable core's tests: drives, folders and files under
 // Shift_JIS paths with backslashes, names that compare without regard to ASCII letter case,
 // listings in the order NTFS gives them (case-folded name order, "." and ".." first), files that
-// another program holds locked, read-only files, and injected failures. Every call is recorded, so
-// a test can check what the code asked for as well as what it left behind.
+// another program holds locked, read-only files, paths of at most 259 bytes, replacing writes that
+// need the temporary's place beside the target, a current folder, and injected failures. Every call
+// is recorded, so a test can check what the code asked for as well as what it left behind.
 
 #include <map>
 #include <set>
@@ -74,6 +75,8 @@ class FakeFileSystem final : public platform::FileSystem {
   const Node* Find(const std::string& path) const;
   Node* Find(const std::string& path);
   bool ParentExists(const std::string& key) const;
+  // A file that a write may replace: not a folder, not locked, not read-only.
+  static bool Writable(const Node& node);
 
   std::map<std::string, Node> nodes_;  // by folded key
   std::set<std::string> failing_suffixes_;

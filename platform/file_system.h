@@ -2,8 +2,9 @@
 // The file system as the program's portable code meets it: attributes, listings with a pattern,
 // the open-for-reading test of the locked-file scan, folder creation, and whole-file reads and
 // safe replacing writes. Paths are Shift_JIS (code page 932) bytes with backslashes, as everywhere
-// inside the program. The Windows implementation converts them with code page 932 and calls the W
-// functions; the native one maps them onto the Linux disk for the portable tests.
+// inside the program. The Windows implementation (file_system_win.cpp) converts them with code page
+// 932 and calls the W functions; the native build has no disk of its own (file_system_posix.cpp
+// refuses every call), so its tests install the fake in fakes/fake_file_system.h.
 
 #include <cstddef>
 #include <cstdint>
@@ -64,16 +65,36 @@ class FileSystem {
   virtual bool GetCurrentFolder(char* buffer, int size) = 0;
 };
 
-// The file system in use: the real one unless a test installed another.
+// The file system in use: the platform's own (file_system_win.cpp, file_system_posix.cpp) unless
+// a test installed another.
 FileSystem& CurrentFileSystem();
 
-// Installs file_system (null puts the real one back) and returns the one it replaces.
+// Installs file_system (null puts the platform's own back) and returns the one it replaces.
 FileSystem* UseFileSystem(FileSystem* file_system);
 
 // True when path names an existing folder, whatever other attributes it carries.
 inline bool IsExistingFolder(const char* path) {
   uint32_t attributes = CurrentFileSystem().GetAttributes(path);
   return attributes != kInvalidAttributes && (attributes & kAttributeDirectory) != 0;
+}
+
+// True when an existing file at path refuses to be written (a read-only file).
+inline bool IsReadOnlyFile(const char* path) {
+  uint32_t attributes = CurrentFileSystem().GetAttributes(path);
+  return attributes != kInvalidAttributes && (attributes & kAttributeDirectory) == 0 &&
+         (attributes & kAttributeReadOnly) != 0;
+}
+
+// The name of the temporary that ReplaceFile writes beside path: path with its last byte replaced,
+// in the same folder and no longer than path, since Windows paths stop at 259 bytes. False for an
+// empty path.
+inline bool TemporaryPathFor(const char* path, std::string& temporary) {
+  size_t length = path == nullptr ? 0 : std::char_traits<char>::length(path);
+  if (length == 0)
+    return false;
+  temporary.assign(path, length);
+  temporary[length - 1] = temporary[length - 1] == '~' ? '#' : '~';
+  return true;
 }
 
 }  // namespace platform

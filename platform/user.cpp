@@ -3,12 +3,23 @@
 #include "platform/seam.h"
 
 namespace platform {
-
-// The platform's own user: real message boxes on Windows, a silent stand-in natively.
-User& DefaultUser();
-
 namespace {
-constinit Seam<User> user_seam(DefaultUser);
+
+// With no user installed nobody can be asked: no box is shown, and every one is answered as one
+// that could not be shown.
+class NoUser final : public User {
+ public:
+  int ShowMessage(WindowHandle, const char*, const char*, uint32_t) override { return kAnswerNone; }
+  void SetMainCaption(const char*) override {}
+};
+
+User& NoUserPart() {
+  static NoUser user;
+  return user;
+}
+
+constinit Seam<User> user_seam(NoUserPart);
+
 }  // namespace
 
 User& CurrentUser() {

@@ -35,14 +35,12 @@ class User {
   virtual void SetMainCaption(const char* text) = 0;
 };
 
-// The user in use: on Windows the real message boxes and MainWindow; natively a silent stand-in
-// that answers every box with its first button, until a test installs its own.
+// The user in use: the one installed (on Windows the real message boxes and MainWindow, from
+// platform/platform_win.h); with none installed a stand-in that shows nothing, answers every box
+// with kAnswerNone (the box could not be shown) and sets no caption.
 User& CurrentUser();
 
 // Installs user (null puts the default back) and returns the one it replaces.
 User* UseUser(User* user);
-
-// The window whose caption the default user sets (MainWindow, once it exists).
-void SetMainCaptionWindow(WindowHandle window);
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 // The real user: message boxes through the one text boundary, and the caption of the window the
 // entry function named as the main window.
 
+#include "platform/platform_win.h"
 #include "platform/user.h"
 #include "platform/window_text_win.h"
 
@@ -23,7 +24,7 @@ class WindowsUser final : public User {
 
 }  // namespace
 
-User& DefaultUser() {
+User& WindowsUserPart() {
   static WindowsUser user;
   return user;
 }

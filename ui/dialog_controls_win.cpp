@@ -155,8 +155,4 @@ DialogControls& WindowsDialogControls() {
   return controls;
 }
 
-DialogControls& DefaultControls() {
-  return WindowsDialogControls();
-}
-
 }  // namespace ui

@@ -47,6 +47,7 @@ class LoggingDesktop final : public Desktop {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  UseDesktop(&WindowsDesktopPart());
   static LoggingDesktop desktop(CurrentDesktop());
   UseDesktop(&desktop);
   return StartProgram(instance);

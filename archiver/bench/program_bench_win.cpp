@@ -30,7 +30,8 @@
 #include "app/tests/footprint_win.h"
 #include "backup/locked_scan.h"
 #include "platform/file_system.h"
-#include "platform/files.h"
+#include "platform/file_system_win.h"
+#include "platform/platform_win.h"
 #include "platform/text_win.h"
 
 namespace {
@@ -264,6 +265,7 @@ int RunScan(const std::wstring& source) {
 }  // namespace
 
 int main() {
+  platform::UseWindowsPlatform();
   int count = 0;
   wchar_t** args = CommandLineToArgvW(GetCommandLineW(), &count);
   if (args == nullptr)

@@ -1,5 +1,6 @@
 // The settings file on a real Windows file system under Wine: a start folder with a Japanese name
-// whose last byte is 0x5C, a read-only target, and a target of the full 259 bytes.
+// whose last byte is 0x5C, a read-only target, a folder in the target's or the temporary's place,
+// and a target of the full 259 bytes.
 
 #include <windows.h>
 
@@ -81,6 +82,28 @@ TEST_F(SettingsFileWinTest, ReadOnlyTargetIsLeftUntouched) {
   WriteSettings();
   EXPECT_EQ(ReadWide(target), "old settings");
   EXPECT_EQ(GetFileAttributesW(temp_.Wide(L"Kelvane.in~").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(SettingsFileWinTest, FolderInTheTargetsPlaceIsLeftAndTheTemporaryRemoved) {
+  std::wstring target = temp_.Wide(L"Kelvane.ini");
+  ASSERT_TRUE(CreateDirectoryW(target.c_str(), nullptr));
+  WriteWide(target + L"\\keep", "kept");
+  CopyText(SettingsPath, temp_.Narrow("Kelvane.ini").c_str());
+  CopyText(JobTable[0].Title, "t");
+  WriteSettings();
+  EXPECT_NE(GetFileAttributesW(target.c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  EXPECT_EQ(ReadWide(target + L"\\keep"), "kept");
+  EXPECT_EQ(GetFileAttributesW(temp_.Wide(L"Kelvane.in~").c_str()), INVALID_FILE_ATTRIBUTES);
+}
+
+TEST_F(SettingsFileWinTest, TemporaryThatCannotBeCreatedLeavesTheOldFile) {
+  std::wstring target = temp_.Wide(L"Kelvane.ini");
+  WriteWide(target, "old settings");
+  ASSERT_TRUE(CreateDirectoryW(temp_.Wide(L"Kelvane.in~").c_str(), nullptr));
+  CopyText(SettingsPath, temp_.Narrow("Kelvane.ini").c_str());
+  CopyText(JobTable[0].Title, "t");
+  WriteSettings();
+  EXPECT_EQ(ReadWide(target), "old settings");
 }
 
 TEST_F(SettingsFileWinTest, TargetOfTheFullPathLengthIsWritten) {

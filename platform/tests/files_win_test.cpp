@@ -2,7 +2,7 @@
 // backslash, in their second byte: a conversion through the wrong code page or a byte-wise path
 // split would break them. The same tests run with the system code page 1252 (LANG=C) and 932.
 
-#include "platform/files.h"
+#include "platform/file_system_win.h"
 
 #include "fakes/temp_folder_win.h"
 #include "platform/window_text_win.h"

@@ -1,51 +1,35 @@
-// The native stand-in for the file functions: Shift_JIS names keep their bytes, and listings
-// match patterns by characters as Windows does, never by the halves of a double-byte character.
+// The fake file system's listings: Shift_JIS names keep their bytes, and listings match patterns
+// by characters as Windows does, never by the halves of a double-byte character.
 
-#include "platform/files.h"
-
-#include "fakes/temp_folder.h"
+#include "fakes/fake_file_system.h"
 
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
-class PosixFilesTest : public testing::Test {
+class FakeListingTest : public testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(temp_.ok());
-    folder_ = temp_.path().string();
-  }
-
-  void Touch(const std::string& name) {
-    FILE* f = platform::OpenFile((folder_ + "\\" + name).c_str(), "wb");
-    ASSERT_NE(f, nullptr) << name;
-    std::fclose(f);
-  }
+  void Touch(const std::string& name) { fs_.AddFile(folder_ + "\\" + name); }
 
   std::set<std::string> List(const std::string& pattern) {
     std::set<std::string> names;
-    platform::ListedEntry entry;
-    platform::FolderListing* listing =
-        platform::OpenListing((folder_ + "\\" + pattern).c_str(), &entry);
-    if (listing == nullptr)
+    std::vector<platform::ListedEntry> entries;
+    if (!fs_.ListFolder((folder_ + "\\" + pattern).c_str(), 1000, entries))
       return names;
-    do {
+    for (const platform::ListedEntry& entry : entries)
       names.insert(entry.name);
-    } while (platform::NextEntry(listing, &entry));
-    platform::CloseListing(listing);
     names.erase(".");
     names.erase("..");
     return names;
   }
 
-  fakes::TempFolder temp_{"kelvane-platform-"};
-  std::string folder_;
+  fakes::FakeFileSystem fs_;
+  fakes::ScopedFileSystem scoped_{&fs_};
+  std::string folder_ = "C:\\work";
 };
 
 // Shift_JIS bytes spelled out, so that the test means the same under every compiler (clang keeps
@@ -58,7 +42,7 @@ const std::string kSo = "\x83\x5C";   // ソ
 const std::string kTo = "\x83\x67";   // ト
 const std::string kHyo = "\x95\x5C";  // 表
 
-TEST_F(PosixFilesTest, PatternsMatchByCharacters) {
+TEST_F(FakeListingTest, PatternsMatchByCharacters) {
   const std::string a = kA + "a.txt";
   const std::string da = kDa + "b.txt";
   const std::string soft = kSo + kTo + ".doc";
@@ -86,11 +70,12 @@ TEST_F(PosixFilesTest, PatternsMatchByCharacters) {
   }
 }
 
-TEST_F(PosixFilesTest, NamesKeepTheirBytes) {
+TEST_F(FakeListingTest, NamesKeepTheirBytes) {
   const std::string name = kHyo + kSo + ".txt";
   Touch(name);
   std::string path = folder_ + "\\" + name;
-  EXPECT_NE(platform::GetAttributes(path.c_str()), platform::kInvalidAttributes);
+  EXPECT_NE(platform::CurrentFileSystem().GetAttributes(path.c_str()),
+            platform::kInvalidAttributes);
   EXPECT_FALSE(platform::IsExistingFolder(path.c_str()));
   EXPECT_EQ(List("*"), std::set<std::string>{name});
 }

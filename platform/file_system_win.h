@@ -1,20 +1,21 @@
 #pragma once
-// The program's one way to reach files and folders by name. Paths are Shift_JIS (code page 932)
-// bytes, as everywhere inside the program. On Windows they are converted with code page 932 and the
-// W functions are called, so Japanese paths are right whatever the system code page is; the native
-// build passes the bytes through unchanged.
+// The file functions below the Windows file system (platform/file_system_win.cpp), for it, its
+// tests and the Windows-only tools. Paths are Shift_JIS (code page 932) bytes, as everywhere inside
+// the program; they are converted with code page 932 and the W functions are called, so Japanese
+// paths are right whatever the system code page is. Portable code uses platform/file_system.h.
+
+// <windows.h> maps ReplaceFile to ReplaceFileW; undo that when it came first, so that
+// platform::ReplaceFile and FileSystem::ReplaceFile keep their names (platform/window_text_win.h
+// undoes it when it comes later).
+#ifdef ReplaceFile
+#undef ReplaceFile
+#endif
 
 #include <cstdint>
 #include <cstdio>
 
 #include "platform/file_flush.h"   // FlushFile
-#include "platform/file_system.h"  // the attribute bits, ListedEntry
-
-// <windows.h> maps ReplaceFile to ReplaceFileW; undo that when it came first, so that
-// platform::ReplaceFile keeps its name (platform/window_text_win.h undoes it when it comes later).
-#ifdef ReplaceFile
-#undef ReplaceFile
-#endif
+#include "platform/file_system.h"  // the attribute bits, ListedEntry, IsReadOnlyFile
 
 namespace platform {
 
@@ -36,9 +37,6 @@ bool RenameFile(const char* from, const char* to);
 
 // The attribute bits of a file or folder, or kInvalidAttributes when they cannot be read.
 uint32_t GetAttributes(const char* path);
-
-// True when an existing file at path refuses to be written (a read-only file).
-bool IsReadOnlyFile(const char* path);
 
 bool CreateFolder(const char* path);
 

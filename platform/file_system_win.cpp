@@ -1,10 +1,13 @@
-// The file functions on Windows: every path is converted from CP932 and handed to a W function, so
-// a Japanese path is right whatever the system code page is.
+// The program's file system on Windows: the file functions, where every path is converted from
+// CP932 and handed to a W function, so a Japanese path is right whatever the system code page is,
+// and the file system of platform/file_system.h over them.
 
 #include <windows.h>
 
 // After <windows.h>, so that it can undo its ReplaceFile macro.
-#include "platform/files.h"
+#include "platform/file_system_win.h"
+#include "platform/platform_win.h"
+#include "platform/user.h"
 
 #include "platform/text_win.h"
 
@@ -140,6 +143,93 @@ void CloseListing(FolderListing* listing) {
     return;
   FindClose(listing->handle);
   delete listing;
+}
+
+namespace {
+
+class WindowsFileSystem final : public FileSystem {
+ public:
+  uint32_t GetAttributes(const char* path) override { return platform::GetAttributes(path); }
+
+  bool ListFolder(const char* search, size_t limit, std::vector<ListedEntry>& entries) override {
+    entries.clear();
+    ListedEntry entry;
+    FolderListing* listing = OpenListing(search, &entry);
+    if (listing == nullptr)
+      return false;
+    do {
+      if (entries.size() >= limit)
+        break;
+      entries.push_back(entry);
+    } while (NextEntry(listing, &entry));
+    CloseListing(listing);
+    return true;
+  }
+
+  bool CanOpenForReading(const char* path) override { return platform::CanOpenForReading(path); }
+
+  bool CreateFolder(const char* path) override { return platform::CreateFolder(path); }
+
+  bool ReadFile(const char* path, std::string& contents) override {
+    contents.clear();
+    FILE* file = OpenFile(path, "rb");
+    if (file == nullptr)
+      return false;
+    char buffer[8192];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0)
+      contents.append(buffer, got);
+    bool ok = std::ferror(file) == 0;
+    std::fclose(file);
+    return ok;
+  }
+
+  bool ReplaceFile(const char* path, const char* data, size_t size) override {
+    std::string temporary;
+    if (path == nullptr || path[0] == 0 || IsReadOnly(path) || !TemporaryPathFor(path, temporary))
+      return false;
+    FILE* file = OpenFile(temporary.c_str(), "wb");
+    if (file == nullptr)
+      return false;
+    bool written = size == 0 || std::fwrite(data, 1, size, file) == size;
+    written = FlushFile(file) && written;
+    if (std::fclose(file) != 0)
+      written = false;
+    if (written && platform::ReplaceFile(temporary.c_str(), path))
+      return true;
+    RemoveFile(temporary.c_str());
+    return false;
+  }
+
+  bool RenameFile(const char* from, const char* to) override {
+    return platform::RenameFile(from, to);
+  }
+
+  bool GetCurrentFolder(char* buffer, int size) override {
+    return platform::GetCurrentFolder(buffer, size);
+  }
+
+ private:
+  // This file system's own look, whatever file system is installed.
+  static bool IsReadOnly(const char* path) {
+    uint32_t attributes = platform::GetAttributes(path);
+    return attributes != kInvalidAttributes && (attributes & kAttributeDirectory) == 0 &&
+           (attributes & kAttributeReadOnly) != 0;
+  }
+};
+
+}  // namespace
+
+FileSystem& WindowsFileSystemPart() {
+  static WindowsFileSystem file_system;
+  return file_system;
+}
+
+User& WindowsUserPart();  // platform/user_win.cpp
+
+void UseWindowsPlatform() {
+  UseFileSystem(&WindowsFileSystemPart());
+  UseUser(&WindowsUserPart());
 }
 
 }  // namespace platform
