@@ -79,8 +79,9 @@ inline void SetAge(const std::wstring& path, long long seconds_from_now) {
   value.HighPart = now.dwHighDateTime;
   value.QuadPart += static_cast<ULONGLONG>(seconds_from_now * 10000000ll);
   FILETIME time = {value.LowPart, value.HighPart};
+  // Backup semantics: a folder's time too.
   HANDLE file = CreateFileW(path.c_str(), FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
+                            OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   SetFileTime(file, nullptr, nullptr, &time);
   CloseHandle(file);
 }

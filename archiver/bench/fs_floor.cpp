@@ -5,9 +5,10 @@
 // the figures are the floor under the DLL's time there; natively they are what the kernel costs.
 // With a second folder, it also writes the tree there anew as the archiver's "x" must at the
 // least, each file on one of as many threads as there are cores: a new file under a temporary
-// name, its data, its times and attributes set through the open handle, the close, one move to
-// its name (the folders made first).
-//   fs_floor TREE [OUT]
+// name, its data, its times and attributes set and its move to its name made through the open
+// handle, the close (the folders made first). --by-name closes the file first and then moves it
+// by name, as a program must that moves only closed files; natively the two are the same.
+//   fs_floor [--by-name] TREE [OUT]
 // Prints "fs_floor: F folders, N files, B bytes; listed in X s, read in Y s[, written in Z s]".
 
 #ifdef _WIN32
@@ -22,7 +23,9 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <thread>  // and the clocks
 #include <vector>
@@ -79,10 +82,25 @@ bool MakeFolder(const Path& folder) {
   return CreateDirectoryW(folder.c_str(), nullptr) != 0;
 }
 
+// Moves the open file to target through its handle, replacing what is there.
+bool MoveOpen(HANDLE h, const Path& target) {
+  size_t name_bytes = target.size() * sizeof(wchar_t);
+  std::vector<unsigned char> buffer(offsetof(FILE_RENAME_INFO, FileName) + name_bytes +
+                                    sizeof(wchar_t));
+  auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+  rename->ReplaceIfExists = TRUE;
+  rename->FileNameLength = static_cast<DWORD>(name_bytes);
+  std::memcpy(rename->FileName, target.data(), name_bytes);
+  return SetFileInformationByHandle(h, FileRenameInfo, rename, static_cast<DWORD>(buffer.size()));
+}
+
 // The safe sequence of one extracted file: temporary name, data, times and attributes through
-// the handle, close, one move.
-bool WriteSafely(const Path& temp, const Path& target, const char* data, uint64_t size) {
-  HANDLE h = CreateFileW(temp.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+// the handle, the move to its name through the handle, close. by_name: the close, then one move
+// by name, for a program that moves only closed files.
+bool WriteSafely(const Path& temp, const Path& target, const char* data, uint64_t size,
+                 bool by_name) {
+  DWORD access = GENERIC_READ | GENERIC_WRITE | (by_name ? 0 : DELETE);
+  HANDLE h = CreateFileW(temp.c_str(), access, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
                          CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE)
     return false;
@@ -92,8 +110,10 @@ bool WriteSafely(const Path& temp, const Path& target, const char* data, uint64_
   basic.LastWriteTime.QuadPart = 130000000000000000LL;
   basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
   ok = SetFileInformationByHandle(h, FileBasicInfo, &basic, sizeof basic) && ok;
+  if (!by_name)
+    ok = ok && MoveOpen(h, target);
   ok = CloseHandle(h) && ok;
-  return ok && MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING);
+  return ok && (!by_name || MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING));
 }
 #else
 using Path = std::string;
@@ -137,7 +157,10 @@ bool MakeFolder(const Path& folder) {
   return mkdir(folder.c_str(), 0777) == 0;
 }
 
-bool WriteSafely(const Path& temp, const Path& target, const char* data, uint64_t size) {
+// The system has no move through an open file: by_name changes nothing.
+bool WriteSafely(const Path& temp, const Path& target, const char* data, uint64_t size,
+                 bool by_name) {
+  (void)by_name;
   int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
   if (fd < 0)
     return false;
@@ -190,8 +213,13 @@ void OnThreads(size_t count, unsigned threads, Job job) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  bool by_name = argc > 1 && std::strcmp(argv[1], "--by-name") == 0;
+  if (by_name) {
+    --argc;
+    ++argv;
+  }
   if (argc != 2 && argc != 3) {
-    std::fprintf(stderr, "usage: fs_floor TREE [OUT]\n");
+    std::fprintf(stderr, "usage: fs_floor [--by-name] TREE [OUT]\n");
     return 2;
   }
   const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
@@ -246,7 +274,7 @@ int main(int argc, char** argv) {
       Path temp = target.substr(0, target.rfind(kSeparator) + 1);
       for (char c : "~floor" + std::to_string(i) + ".tmp")
         temp += static_cast<Path::value_type>(c);
-      failed += !WriteSafely(temp, target, data.data(), sizes[i]);
+      failed += !WriteSafely(temp, target, data.data(), sizes[i], by_name);
     });
     std::printf(", written in %.3f s", Since(start));
     if (failed != 0)

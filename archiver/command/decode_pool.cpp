@@ -86,6 +86,14 @@ void DecodePool::Wait() {
   done_.wait(lock, [&] { return queue_.empty() && running_ == 0; });
 }
 
+void DecodePool::WaitUntil(const std::function<bool()>& done) {
+  if (workers_.empty())
+    return;
+  HandOver();
+  std::unique_lock<Mutex> lock(mutex_);
+  done_.wait(lock, [&] { return done() || (queue_.empty() && running_ == 0); });
+}
+
 void DecodePool::WorkerLoop() noexcept {
   std::unique_lock<Mutex> lock(mutex_);
   for (;;) {

@@ -52,6 +52,9 @@ class DecodePool {
   // Returns once every job submitted so far has finished. Jobs may still be waiting to be
   // handed over until it is called.
   void Wait();
+  // Returns once done() holds, asked again each time a worker ends a batch, or once every job
+  // has finished. done is asked under the pool's lock.
+  void WaitUntil(const std::function<bool()>& done);
   bool parallel() const { return !workers_.empty(); }
   // The one choice between the two ways of decoding a member: true when it streams through the
   // reading thread (no workers, or too big to hold), false when it goes to a worker.

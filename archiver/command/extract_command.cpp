@@ -1,6 +1,7 @@
 // "x": extracting an archive. Extraction never writes outside the base folder and never
 // leaves a half-written file under a real name.
 
+#include <atomic>
 #include <cerrno>
 #include <deque>
 #include <memory>
@@ -20,6 +21,9 @@
 
 namespace lzh {
 namespace {
+
+// An extracted file's stream buffer: a file up to this size is written in one call.
+constexpr size_t kTargetBuffer = 64u << 10;
 
 bool IsFolder(FileSystem& fs, const std::string& path) {
   FileInfo info;
@@ -55,11 +59,12 @@ FileInfo InfoOf(const MemberHeader& m) {
 }
 
 // What one member leaves to report. Filled by the reading thread or by the worker that places
-// the file; read only once the workers are done with it, so reports keep the archive's order.
+// the file; read only once pending is clear, and in archive order, so reports keep that order.
 struct Outcome {
   std::string text;
   Result code = kOk;
   bool extracted = false, skipped = false;
+  std::atomic<bool> pending{false};  // a worker still places the file
 };
 
 void Fail(Outcome& o, const std::string& what, Result code) {
@@ -102,8 +107,12 @@ struct Extraction {
   }
 
   Outcome& Add() {
-    if (outcomes.size() >= kOutcomesHeld)
-      Report();
+    if (outcomes.size() >= kOutcomesHeld) {
+      // Only the oldest must be done: waiting for every worker would leave them all idle
+      // until the reading thread caught up again.
+      pool.WaitUntil([this] { return !outcomes.front().pending.load(std::memory_order_acquire); });
+      ReportDone();
+    }
     outcomes.emplace_back();
     return outcomes.back();
   }
@@ -114,15 +123,20 @@ struct Extraction {
   }
   void Report() {
     Drain();
-    for (const Outcome& o : outcomes) {
+    ReportDone();
+  }
+  // Passes on the outcomes from the oldest up to the first that a worker still fills.
+  void ReportDone() {
+    while (!outcomes.empty() && !outcomes.front().pending.load(std::memory_order_acquire)) {
+      const Outcome& o = outcomes.front();
       output += o.text;
       if (o.code != kOk && first_error == kOk)
         first_error = o.code;
       cancelled = cancelled || o.code == kErrorCancelled;
       extracted += o.extracted ? 1 : 0;
       skipped += o.skipped ? 1 : 0;
+      outcomes.pop_front();
     }
-    outcomes.clear();
   }
 };
 
@@ -189,7 +203,9 @@ Result CloseTarget(FILE* out, TargetSink& file, Result code) {
 // archiver (OS id 'm') that holds a MacBinary file leaves its data fork alone.
 //
 // Per file the system sees: the temporary file created, its data written, its times and
-// attributes set through the still open file, the file closed, and one move to its name.
+// attributes set and its move to its name made through the still open file, and the close (where
+// the system cannot move an open file: the close, then one move by name). The data is complete
+// before the move, so a killed run never leaves part of a file under a member's name.
 template <typename Decode>
 void PlaceFile(FileSystem& fs, const std::string& target, const MemberHeader& m, Outcome& o,
                Decode decode) {
@@ -197,13 +213,16 @@ void PlaceFile(FileSystem& fs, const std::string& target, const MemberHeader& m,
   FILE* out = CreateTempFile(fs, target, temp);
   if (out == nullptr)
     return Fail(o, target, kErrorOpenForExtract);
+  // The stream's own buffer is a few KiB: most files here then take one write instead of many.
+  std::setvbuf(out, nullptr, _IOFBF, kTargetBuffer);
   TargetSink file(out);
   MacBinarySink unwrapped(file, m.original_size);
   ByteSink& sink = m.os_id == 'm' ? static_cast<ByteSink&>(unwrapped) : file;
   Result code = FlushTarget(out, file, decode(sink));
   bool info_set = code == kOk && fs.SetOpenFileInfo(out, InfoOf(m));
+  bool moved = code == kOk && fs.MoveOpenFile(out, target);
   code = CloseTarget(out, file, code);
-  if (code == kOk && !fs.Move(temp, target))
+  if (code == kOk && !moved && !fs.Move(temp, target))
     code = kErrorWrite;
   if (code != kOk) {
     fs.Remove(temp);
@@ -243,6 +262,7 @@ void ExtractFile(Extraction& x, ArchiveReader& reader, const MemberHeader& m,
   x.busy.insert(NativePathKey(fs, target));
   FileSystem* file_system = &fs;
   Outcome* outcome = &o;
+  o.pending.store(true, std::memory_order_relaxed);
   x.pool.Submit(packed->raw.size(), [file_system, packed, target, outcome]() {
     try {
       PlaceFile(*file_system, target, packed->header, *outcome,
@@ -250,6 +270,7 @@ void ExtractFile(Extraction& x, ArchiveReader& reader, const MemberHeader& m,
     } catch (const std::bad_alloc&) {
       Fail(*outcome, target, kErrorMemory);
     }
+    outcome->pending.store(false, std::memory_order_release);
   });
 }
 
@@ -300,7 +321,7 @@ bool MakeParents(Extraction& x, const std::vector<std::string>& parts) {
     folder = JoinPath(fs, folder, parts[i]);
     if (x.made.count(folder) != 0)
       continue;
-    if (!IsFolder(fs, folder)) {
+    if (x.KnownAbsent(folder) || !IsFolder(fs, folder)) {
       if (!fs.MakeFolder(folder) && !IsFolder(fs, folder))
         return false;
       x.MadeFolder(folder);
@@ -396,7 +417,7 @@ bool RefusedByItsTarget(Extraction& x, const MemberHeader& m, const std::vector<
 
 // A folder member: the folder made if it is not there; its times are set once its contents are.
 void MakeFolderMember(Extraction& x, const MemberHeader& m, const std::string& target, Outcome& o) {
-  if (!IsFolder(x.fs, target)) {
+  if (x.made.count(target) == 0 && (x.KnownAbsent(target) || !IsFolder(x.fs, target))) {
     if (!x.fs.MakeFolder(target))
       return Fail(o, target, kErrorMakeFolder);
     x.MadeFolder(target);
@@ -488,8 +509,11 @@ Result RunExtractCommand(const ParsedCommand& cmd, FileSystem& fs, const Command
     Fail(x.Add(), cmd.archive, code);
   x.Report();
   std::fclose(file);
-  for (size_t i = x.folders.size(); i-- > 0;)
-    fs.SetInfo(x.folders[i].first, x.folders[i].second);
+  // Every file is in place, and a folder's own times and attributes change nothing in the folder
+  // above it, so the folders are set in any order, on the workers.
+  for (const auto& [folder, info] : x.folders)
+    pool.Submit(0, [&fs, &folder, &info] { fs.SetInfo(folder, info); });
+  pool.Wait();
   AppendExtractSummary(output, x.extracted, x.skipped);
   // A cancel says so whatever went wrong before it: the caller asked for the stop.
   return x.cancelled ? kErrorCancelled : x.first_error;

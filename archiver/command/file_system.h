@@ -87,6 +87,14 @@ class FileSystem {
     (void)info;
     return false;
   }
+  // Move for a temporary file made by Open(path, "wb+x") that is still open (written and
+  // flushed): moves it to to through its own handle, while it is still held, which spares opening
+  // it again by name. False when it was not moved; Move after the close does it then.
+  virtual bool MoveOpenFile(FILE* file, const std::string& to) {
+    (void)file;
+    (void)to;
+    return false;
+  }
   // True when another program holds the file open so that it can be neither opened nor replaced
   // here (Windows sharing). Asked only after such a call failed, to say why; false where the
   // system has no such thing.

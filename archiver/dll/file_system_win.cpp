@@ -2,11 +2,15 @@
 
 #include <windows.h>
 
+#include <winternl.h>
+
 #include <fcntl.h>
 #include <io.h>
 
+#include <cstddef>
 #include <cstring>
 #include <cwchar>
+#include <vector>
 
 #include "archiver/format/member.h"
 #include "platform/file_flush.h"
@@ -205,18 +209,37 @@ bool NamesItself(HANDLE file, const std::wstring& path) {
   return CompareStringOrdinal(expected.c_str(), -1, actual.c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
+// The number that tells an open file from every other on its volume. Asked of the file alone:
+// GetFileInformationByHandle also asks for the volume's serial number, which under Wine is a
+// round trip to its mount manager, several times the cost of the open itself.
+bool FileNumber(HANDLE file, LONGLONG& number) {
+  IO_STATUS_BLOCK status;
+  FILE_INTERNAL_INFORMATION info;
+  if (NtQueryInformationFile(file, &status, &info, sizeof info, FileInternalInformation) < 0) {
+    return false;
+  }
+  number = info.IndexNumber.QuadPart;
+  return true;
+}
+
 // True when path still names the file open at file (not removed or replaced since it was opened).
+// Both are opened through the same path, so they are on one volume.
 bool StillNamed(HANDLE file, const std::wstring& path) {
   HANDLE named = OpenItself(path, FILE_READ_ATTRIBUTES);
   if (named == INVALID_HANDLE_VALUE) {
     return false;
   }
-  BY_HANDLE_FILE_INFORMATION a, b;
-  bool same = GetFileInformationByHandle(file, &a) && GetFileInformationByHandle(named, &b) &&
-              a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-              a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+  LONGLONG a = 0, b = 0;
+  bool same = FileNumber(file, a) && FileNumber(named, b) && a == b;
   CloseHandle(named);
   return same;
+}
+
+// True while the open file has a name: it was not removed since it was opened.
+bool HasName(HANDLE file) {
+  FILE_STANDARD_INFO info;
+  return GetFileInformationByHandleEx(file, FileStandardInfo, &info, sizeof info) &&
+         info.NumberOfLinks > 0 && !info.DeletePending;
 }
 
 // Deletes the open file itself, never what its name may lead to by then.
@@ -229,17 +252,20 @@ bool DeleteOpen(HANDLE file) {
 
 // A new file for reading and writing, only when nothing has its name yet (a link at the name
 // counts as taken), and held (see Hold). Shared for reading, and for the final move while it is
-// still open; nobody rewrites it while it is used.
+// still open, which it may also make itself; nobody rewrites it while it is used.
 FILE* CreateNew(const std::string& path) {
   std::wstring wide = WindowsPath(path);
-  HANDLE file =
-      CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE,
-                  nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(wide.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE,
+                            FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     return nullptr;
   }
-  // A removal of leftovers elsewhere may have taken it between the creation and the hold.
-  if (!Hold(file) || !StillNamed(file, wide)) {
+  // A removal of leftovers elsewhere may have taken it between the creation and the hold. Here
+  // its open needs write sharing, which this handle denies; from another Wine server or a native
+  // writer, where only the hold counts, it removes the name. So the file needs only to have a
+  // name still, which its own handle tells without another open.
+  if (!Hold(file) || !HasName(file)) {
     CloseHandle(file);
     return nullptr;
   }
@@ -430,6 +456,26 @@ class WindowsFileSystemImpl : public lzh::FileSystem {
       return false;
     }
     return SetBasicInfo(file, info, attributes);
+  }
+
+  // One rename request through the handle; MoveFileExW by name would open the file again first.
+  bool MoveOpenFile(FILE* stream, const std::string& to) override {
+    HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    std::wstring target = WindowsPath(to);
+    if (file == INVALID_HANDLE_VALUE || target.empty()) {
+      return false;
+    }
+    // The name's length is given, but Wine reads it up to a terminating zero as well.
+    size_t name_bytes = target.size() * sizeof(wchar_t);
+    std::vector<unsigned char> buffer(offsetof(FILE_RENAME_INFO, FileName) + name_bytes +
+                                      sizeof(wchar_t));
+    auto* rename = reinterpret_cast<FILE_RENAME_INFO*>(buffer.data());
+    rename->ReplaceIfExists = TRUE;
+    rename->RootDirectory = nullptr;
+    rename->FileNameLength = static_cast<DWORD>(name_bytes);
+    std::memcpy(rename->FileName, target.data(), name_bytes);
+    return SetFileInformationByHandle(file, FileRenameInfo, rename,
+                                      static_cast<DWORD>(buffer.size())) != 0;
   }
 
   // Another program's handle without FILE_SHARE_DELETE (or without read sharing) keeps this open

@@ -95,6 +95,64 @@ TEST_F(ParallelExtract, ADamagedMemberAmongManyIsReportedAndNotPlaced) {
   }
 }
 
+TEST_F(ParallelExtract, ExtractReportsDamagedMembersAmongManyAsOneThreadDoes) {
+  // More members than are held back for reporting at once, damaged on either side of that
+  // bound: the lines and the count come in the archive's order whatever the thread count.
+  std::vector<Item> items;
+  for (int i = 0; i < 2600; ++i)
+    items.push_back({"x" + std::to_string(i) + ".txt", test::Generate(900 + i % 500, i, true)});
+  ASSERT_TRUE(BuildArchive(archive, root + "/items", items));
+  std::vector<StoredMember> members = ReadMembers(archive);
+  std::string bytes = ReadText(archive);
+  for (const char* name : {"x60.txt", "x1100.txt", "x2500.txt"}) {
+    const StoredMember* m = FindMember(members, name);
+    ASSERT_NE(m, nullptr);
+    bytes[m->header.header_offset + m->header.header_size + m->header.compressed_size / 2] ^= 0x55;
+  }
+  ASSERT_TRUE(WriteText(archive, bytes));
+
+  Outcome one = Extract(archive, dst, 1);
+  EXPECT_TRUE(one.code == kErrorChecksum || one.code == kErrorHuffman) << one.output;
+  size_t a = one.output.find("x60.txt"), b = one.output.find("x1100.txt"),
+         c = one.output.find("x2500.txt");
+  ASSERT_NE(c, std::string::npos) << one.output;
+  EXPECT_LT(a, b);
+  EXPECT_LT(b, c);
+  EXPECT_NE(one.output.find("2597 extracted"), std::string::npos) << one.output;
+  for (int threads : {2, 8, 0}) {
+    std::filesystem::remove_all(dst);
+    Outcome o = Extract(archive, dst, threads);
+    EXPECT_EQ(o.code, one.code) << threads << " threads";
+    EXPECT_EQ(o.output, one.output) << threads << " threads";
+    EXPECT_FALSE(Exists(dst + "/x1100.txt")) << threads << " threads";
+    EXPECT_TRUE(TempFiles(dst).empty()) << threads << " threads";
+  }
+}
+
+TEST_F(ParallelExtract, FoldersGetTheirStoredTimesAfterTheirFiles) {
+  // Folders within folders, each with files: a folder's time is set once nothing more goes in.
+  for (int i = 0; i < 60; ++i) {
+    std::string folder = src + "/d" + std::to_string(i % 6) + "/e" + std::to_string(i % 4);
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(WriteText(folder + "/f" + std::to_string(i) + ".txt", std::string(i * 50, 'k')));
+  }
+  std::vector<std::string> folders;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(src)) {
+    if (e.is_directory())
+      folders.push_back(std::filesystem::relative(e.path(), src).string());
+  }
+  for (size_t i = 0; i < folders.size(); ++i)
+    SetMtime(src + "/" + folders[i], 1600000000 + static_cast<int64_t>(i) * 3600);
+  ASSERT_EQ(RunLine("a -d1r1 \"" + archive + "\" \"" + src + "\\\" *.*").code, 0);
+  for (int threads : {1, 8}) {
+    std::filesystem::remove_all(dst);
+    Outcome o = Extract(archive, dst, threads);
+    ASSERT_EQ(o.code, 0) << o.output;
+    for (const std::string& folder : folders)
+      EXPECT_EQ(Mtime(dst + "/" + folder), Mtime(src + "/" + folder)) << folder << ", " << threads;
+  }
+}
+
 TEST_F(ParallelExtract, MembersTooLargeForAWorkerStreamThroughInOrder) {
   std::vector<Item> items = {
       {"small1.txt", test::Generate(3000, 1, true)},

@@ -170,7 +170,8 @@ TEST_P(ArchiverCancelTest, ClosingTheWindowOfAnExtractionKeepsWholeFilesOnly) {
   }
   ASSERT_EQ(RunArchiver(nullptr, BackupLine("a", store_, kTitle, backup_, "*.*")), 0);
   Closer closer(GetParam());
-  int result = RunArchiver(owner_, RestoreLine("-c1", store_, kTitle, target_));
+  // On one thread the restore outlasts the half second before its window.
+  int result = RunArchiver(owner_, RestoreLine("-c1 -t1", store_, kTitle, target_));
   if (!closer.Join()) {
     GTEST_SKIP() << "the command ended before its progress window came";
   }

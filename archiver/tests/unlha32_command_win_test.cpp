@@ -154,7 +154,8 @@ TEST_F(ArchiverCommandTest, ExtractOverwritesAlwaysWithC1AndOnlyOlderFilesWithD1
   EXPECT_EQ(ReadBytes(backup_ + L"\\能力.txt"), "stored B\r\n");
 }
 
-// The times and attributes set on a restored file, whether its folder is new or was there.
+// The times and attributes set on a restored file, whether its folder is new or was there, and
+// the folders' own times once their files are in.
 TEST_F(ArchiverCommandTest, ExtractGivesEachFileItsStoredTimesAndAttributes) {
   struct Case {
     const wchar_t* name;
@@ -178,6 +179,9 @@ TEST_F(ArchiverCommandTest, ExtractGivesEachFileItsStoredTimesAndAttributes) {
     SetAge(path, -86400);
     ASSERT_TRUE(SetFileAttributesW(path.c_str(), c.attributes));
   }
+  const std::wstring folders[] = {L"ソース", L"ソース\\能力"};
+  SetAge(backup_ + L"\\" + folders[0], -2 * 86400);
+  SetAge(backup_ + L"\\" + folders[1], -5 * 86400);
   ASSERT_EQ(Backup("a", "*.*"), 0);
   std::wstring fresh = restore_ + L"\\new";
   ASSERT_EQ(Restore("-c1", fresh), 0);  // every folder made by the restore
@@ -197,6 +201,10 @@ TEST_F(ArchiverCommandTest, ExtractGivesEachFileItsStoredTimesAndAttributes) {
       EXPECT_EQ(GetFileAttributesW(to.c_str()) & ~FILE_ATTRIBUTE_NOT_CONTENT_INDEXED, c.attributes)
           << Cp932(to);
       // Stored with a resolution of 100 ns: the same time comes back.
+      EXPECT_EQ(write_time(to), write_time(from)) << Cp932(to);
+    }
+    for (const std::wstring& folder : folders) {
+      std::wstring from = backup_ + L"\\" + folder, to = target + L"\\" + folder;
       EXPECT_EQ(write_time(to), write_time(from)) << Cp932(to);
     }
   }
