@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "archiver/codec/thread_count.h"
 #include "archiver/command/add_internal.h"
 #include "archiver/command/command_internal.h"
 #include "archiver/command/decode_pool.h"
@@ -45,7 +46,7 @@ std::unordered_map<std::string, Listing> ListTree(FileSystem& fs, const std::str
                                                   const std::string& start, bool recurse,
                                                   int threads) {
   std::unordered_map<std::string, Listing> tree;
-  DecodePool pool(threads);
+  DecodePool pool(FileThreadCount(threads));
   std::vector<std::string> depth{start};
   while (!depth.empty()) {
     std::vector<Listing> listed(depth.size());

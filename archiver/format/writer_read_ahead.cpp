@@ -71,9 +71,10 @@ void ReaderLoop(State& s) noexcept {
 }  // namespace
 
 void PlanReaders(State& s, int threads) {
-  // Half as many as workers: under Wine, with more the readers only wait longer for each other at
-  // its server's lock, and with fewer the workers wait for them.
-  s.readers_wanted = static_cast<size_t>((ThreadCount(threads) + 1) / 2);
+  // Half as many as workers, and no more than the file system serves at once: under Wine, with
+  // more the readers only wait longer for each other at its server's lock, and with fewer the
+  // workers wait for them.
+  s.readers_wanted = static_cast<size_t>(FileThreadCount((ThreadCount(threads) + 1) / 2));
 }
 
 void OnFileAdded(State& s, const NewMember& member) {
