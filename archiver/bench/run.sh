@@ -404,8 +404,10 @@ program_table() {
   scan=$(sed -n 's/.*scan \([0-9.]*\) s.*/\1/p' "$work/out")
   scan_stream=$(sed -n 's/.*as a stream \([0-9.]*\) s.*/\1/p' "$work/out")
 
-  # The restore: the DLL's x into an empty folder against the floor, three rounds in turns.
-  local x_best= x_most= f_best= f_most= w
+  # The restore: the DLL's x into an empty folder against the floor (each file moved through its
+  # handle, as the DLL does) and against the floor that moves each file by name after its close,
+  # three rounds in turns.
+  local x_best= x_most= f_best= f_most= n_best= n_most= w
   for _ in 1 2 3; do
     rm -rf "$pdir/x-dll" "$pdir/x-floor"
     mkdir -p "$pdir/x-dll"
@@ -417,6 +419,11 @@ program_table() {
     w=$(sed -n 's/.*written in \([0-9.]*\) s.*/\1/p' "$work/out")
     if [ -z "$f_best" ] || below "$w" "$f_best"; then f_best=$w; fi
     if [ -z "$f_most" ] || below "$f_most" "$w"; then f_most=$w; fi
+    rm -rf "$pdir/x-floor"
+    "$top/tools/wine-run.sh" "$win/fs_floor.exe" --by-name "$Wt" "$F" >"$work/out" 2>&1 </dev/null
+    w=$(sed -n 's/.*written in \([0-9.]*\) s.*/\1/p' "$work/out")
+    if [ -z "$n_best" ] || below "$w" "$n_best"; then n_best=$w; fi
+    if [ -z "$n_most" ] || below "$n_most" "$w"; then n_most=$w; fi
   done
   local same="differs from the tree"
   diff -r "$wtree" "$pdir/x-dll" >/dev/null && same="identical to the tree"
@@ -448,7 +455,8 @@ program_table() {
   echo "| Restore (x -c1 into an empty folder) | Wall (best-worst of 3) | DLL / floor |"
   echo "|---|---:|---:|"
   echo "| the DLL, owner window | ${x_best}-${x_most} s | $(ratio "$x_best" "$f_best") |"
-  echo "| floor: temporary name, data, times and attributes through the handle, one move | ${f_best}-${f_most} s | |"
+  echo "| floor: temporary name, data, times and attributes and the move through the handle, close | ${f_best}-${f_most} s | |"
+  echo "| the same with the close first and the move by name | ${n_best}-${n_most} s | $(ratio "$x_best" "$n_best") |"
   echo "| lzh x, natively | ${lzh_x} s | |"
   echo
   echo "The DLL's extraction is $same."
