@@ -48,9 +48,11 @@ lzh::Result RunJob(Job& job) noexcept {
     // The caller shows and stores these lines for people who read Japanese.
     options.japanese_messages = true;
     lzh::Result result = lzh::RunCommand(job.command, WindowsFileSystem(), options, job.output);
+    CloseMadeFolders();
     // The program reads 1 to 4 as its own results: nothing but 0 and 0x8000 upwards may leave.
     return result != lzh::kOk && result < 0x8000 ? lzh::kErrorCommand : result;
   } catch (...) {
+    CloseMadeFolders();
     // Running out of memory (or of threads) is all the interpreter's standard library can throw.
     return lzh::kErrorMemory;
   }

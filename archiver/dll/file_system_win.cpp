@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstring>
 #include <cwchar>
+#include <unordered_map>
 #include <vector>
 
 #include "archiver/format/member.h"
@@ -283,6 +284,69 @@ FILE* OpenForReading(const std::string& path) {
       _O_BINARY | _O_RDONLY, "rb");
 }
 
+// Makes a new folder and opens it for setting its times and attributes, in one call: the
+// creation itself hands over the handle that CreateDirectoryW closes at once.
+HANDLE NewFolder(const std::wstring& path) {
+  UNICODE_STRING name;
+  if (!RtlDosPathNameToNtPathName_U(path.c_str(), &name, nullptr, nullptr)) {
+    return INVALID_HANDLE_VALUE;
+  }
+  OBJECT_ATTRIBUTES attributes;
+  InitializeObjectAttributes(&attributes, &name, OBJ_CASE_INSENSITIVE, nullptr, nullptr);
+  IO_STATUS_BLOCK status;
+  HANDLE folder = nullptr;
+  NTSTATUS result = NtCreateFile(&folder, FILE_WRITE_ATTRIBUTES | SYNCHRONIZE, &attributes, &status,
+                                 nullptr, FILE_ATTRIBUTE_NORMAL, kShareAll, FILE_CREATE,
+                                 FILE_DIRECTORY_FILE | FILE_SYNCHRONOUS_IO_NONALERT, nullptr, 0);
+  RtlFreeUnicodeString(&name);
+  return result >= 0 ? folder : INVALID_HANDLE_VALUE;
+}
+
+// Folders made in this command, kept open (shared for everything) until their times are set or
+// the command ends: a restore sets every folder's times once its files are in, and by name that
+// is an open and a close more for each. Made on the reading thread, set on the workers.
+class MadeFolders {
+ public:
+  // Keeps folder, or closes it when enough are kept already.
+  void Keep(const std::wstring& path, HANDLE folder) {
+    AcquireSRWLockExclusive(&lock_);
+    bool kept = open_.size() < kMostKept && open_.emplace(path, folder).second;
+    ReleaseSRWLockExclusive(&lock_);
+    if (!kept) {
+      CloseHandle(folder);
+    }
+  }
+  // The kept handle of the folder at path, which the caller then closes; null when none is kept.
+  HANDLE Take(const std::wstring& path) {
+    AcquireSRWLockExclusive(&lock_);
+    HANDLE folder = nullptr;
+    auto found = open_.find(path);
+    if (found != open_.end()) {
+      folder = found->second;
+      open_.erase(found);
+    }
+    ReleaseSRWLockExclusive(&lock_);
+    return folder;
+  }
+  // Also gives back the table's own memory, which came from the command's heap.
+  void CloseAll() {
+    std::unordered_map<std::wstring, HANDLE> open;
+    AcquireSRWLockExclusive(&lock_);
+    open.swap(open_);
+    ReleaseSRWLockExclusive(&lock_);
+    for (const auto& [path, folder] : open) {
+      CloseHandle(folder);
+    }
+  }
+
+ private:
+  static constexpr size_t kMostKept = 4096;
+  SRWLOCK lock_ = SRWLOCK_INIT;
+  std::unordered_map<std::wstring, HANDLE> open_;
+};
+
+MadeFolders g_made_folders;
+
 class WindowsFileSystemImpl : public lzh::FileSystem {
  public:
   char separator() const override { return '\\'; }
@@ -429,7 +493,9 @@ class WindowsFileSystemImpl : public lzh::FileSystem {
 
   bool MakeFolder(const std::string& path) override {
     std::wstring wide = WindowsPath(path);
-    if (CreateDirectoryW(wide.c_str(), nullptr)) {
+    HANDLE folder = NewFolder(wide);
+    if (folder != INVALID_HANDLE_VALUE) {
+      g_made_folders.Keep(wide, folder);
       return true;
     }
     DWORD attributes = GetFileAttributesW(wide.c_str());
@@ -437,10 +503,14 @@ class WindowsFileSystemImpl : public lzh::FileSystem {
   }
 
   bool SetInfo(const std::string& path, const lzh::FileInfo& info) override {
-    // FILE_FLAG_BACKUP_SEMANTICS lets the same call open a folder.
-    HANDLE file = CreateFileW(WindowsPath(path).c_str(), FILE_WRITE_ATTRIBUTES,
-                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                              OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    std::wstring wide = WindowsPath(path);
+    HANDLE file = g_made_folders.Take(wide);
+    if (file == nullptr) {
+      // FILE_FLAG_BACKUP_SEMANTICS lets the same call open a folder.
+      file = CreateFileW(wide.c_str(), FILE_WRITE_ATTRIBUTES,
+                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                         OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    }
     if (file == INVALID_HANDLE_VALUE) {
       return false;
     }
@@ -648,6 +718,10 @@ std::wstring WindowsPath(const std::string& path) {
 lzh::FileSystem& WindowsFileSystem() {
   static WindowsFileSystemImpl file_system;
   return file_system;
+}
+
+void CloseMadeFolders() {
+  g_made_folders.CloseAll();
 }
 
 }  // namespace unlha32
