@@ -312,8 +312,9 @@ wine_table() {
   echo
   echo "| File system calls of \"a\" | native | under Wine |"
   echo "|---|---:|---:|"
-  echo "| list the $folders folders, depth by depth, one thread per core | ${native_list} s | ${floor_list} s |"
-  echo "| open, read whole and close the $wfiles files, on $(((cores + 1) / 2)) threads | ${native_read} s | ${floor_read} s |"
+  local listers=$((cores < 4 ? cores : 4)) readers=$(((cores + 1) / 2 < 4 ? (cores + 1) / 2 : 4))
+  echo "| list the $folders folders, depth by depth, on $listers threads | ${native_list} s | ${floor_list} s |"
+  echo "| open, read whole and close the $wfiles files, on $readers threads | ${native_read} s | ${floor_read} s |"
 }
 wine_table
 
