@@ -30,6 +30,19 @@ Outcome Extract(const std::string& archive, const std::string& target, int threa
                  "\\\" *.*");
 }
 
+// Flips a byte in the middle of the stored data of each member named; false when one is missing.
+bool DamageMembers(const std::string& archive, std::initializer_list<const char*> names) {
+  std::vector<StoredMember> members = ReadMembers(archive);
+  std::string bytes = ReadText(archive);
+  for (const char* name : names) {
+    const StoredMember* m = FindMember(members, name);
+    if (m == nullptr)
+      return false;
+    bytes[m->header.header_offset + m->header.header_size + m->header.compressed_size / 2] ^= 0x55;
+  }
+  return WriteText(archive, bytes);
+}
+
 class ParallelExtract : public ::testing::Test, public CommandFixtureBase {};
 
 TEST_F(ParallelExtract, TheResultDoesNotDependOnTheThreadCount) {
@@ -72,12 +85,7 @@ TEST_F(ParallelExtract, ADamagedMemberAmongManyIsReportedAndNotPlaced) {
   for (int i = 0; i < 120; ++i)
     items.push_back({"f" + std::to_string(i) + ".txt", test::Generate(12000, i, true)});
   ASSERT_TRUE(BuildArchive(archive, root + "/items", items));
-  std::vector<StoredMember> members = ReadMembers(archive);
-  const StoredMember* m = FindMember(members, "f60.txt");
-  ASSERT_NE(m, nullptr);
-  std::string bytes = ReadText(archive);
-  bytes[m->header.header_offset + m->header.header_size + m->header.compressed_size / 2] ^= 0x55;
-  ASSERT_TRUE(WriteText(archive, bytes));
+  ASSERT_TRUE(DamageMembers(archive, {"f60.txt"}));
 
   Outcome one = Extract(archive, dst, 1);
   std::filesystem::remove_all(dst);
@@ -102,14 +110,7 @@ TEST_F(ParallelExtract, ExtractReportsDamagedMembersAmongManyAsOneThreadDoes) {
   for (int i = 0; i < 2600; ++i)
     items.push_back({"x" + std::to_string(i) + ".txt", test::Generate(900 + i % 500, i, true)});
   ASSERT_TRUE(BuildArchive(archive, root + "/items", items));
-  std::vector<StoredMember> members = ReadMembers(archive);
-  std::string bytes = ReadText(archive);
-  for (const char* name : {"x60.txt", "x1100.txt", "x2500.txt"}) {
-    const StoredMember* m = FindMember(members, name);
-    ASSERT_NE(m, nullptr);
-    bytes[m->header.header_offset + m->header.header_size + m->header.compressed_size / 2] ^= 0x55;
-  }
-  ASSERT_TRUE(WriteText(archive, bytes));
+  ASSERT_TRUE(DamageMembers(archive, {"x60.txt", "x1100.txt", "x2500.txt"}));
 
   Outcome one = Extract(archive, dst, 1);
   EXPECT_TRUE(one.code == kErrorChecksum || one.code == kErrorHuffman) << one.output;
@@ -176,14 +177,7 @@ TEST_F(ParallelExtract, TestReportsDamagedMembersAmongManyAsOneThreadDoes) {
   for (int i = 0; i < 1300; ++i)
     items.push_back({"t" + std::to_string(i) + ".txt", test::Generate(1500 + i % 700, i, true)});
   ASSERT_TRUE(BuildArchive(archive, root + "/items", items));
-  std::vector<StoredMember> members = ReadMembers(archive);
-  std::string bytes = ReadText(archive);
-  for (const char* name : {"t60.txt", "t1200.txt"}) {
-    const StoredMember* m = FindMember(members, name);
-    ASSERT_NE(m, nullptr);
-    bytes[m->header.header_offset + m->header.header_size + m->header.compressed_size / 2] ^= 0x55;
-  }
-  ASSERT_TRUE(WriteText(archive, bytes));
+  ASSERT_TRUE(DamageMembers(archive, {"t60.txt", "t1200.txt"}));
 
   Outcome one = RunLine("t -t1 \"" + archive + "\"");
   EXPECT_TRUE(one.code == kErrorChecksum || one.code == kErrorHuffman) << one.output;
