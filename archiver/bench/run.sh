@@ -361,7 +361,7 @@ program_table() {
   times() { tr -d '\r' <"$work/program.out" | sed -n "s/^program_bench: $1 \([0-9.]*\) s$/\1/p" | sort -g; }
   least() { times "$1" | head -n 1; }
   most() { times "$1" | tail -n 1; }
-  memory() { sed -n "s/^program_bench: $1 \([0-9]*\) KiB/\1/p" "$work/program.out"; }
+  memory() { tr -d '\r' <"$work/program.out" | sed -n "s/^program_bench: $1 \([0-9]*\) KiB/\1/p"; }
   local prog_a prog_a_most prog_u prog_u_most call_a call_a_most call_u call_u_most
   local before_u before_u_most
   prog_a=$(least a)
