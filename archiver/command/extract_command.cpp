@@ -511,8 +511,8 @@ Result RunExtractCommand(const ParsedCommand& cmd, FileSystem& fs, const Command
   std::fclose(file);
   // Every file is in place, and a folder's own times and attributes change nothing in the folder
   // above it, so the folders are set in any order, on the workers.
-  for (const auto& [folder, info] : x.folders)
-    pool.Submit(0, [&fs, &folder, &info] { fs.SetInfo(folder, info); });
+  for (const auto& folder : x.folders)
+    pool.Submit(0, [&fs, &folder] { fs.SetInfo(folder.first, folder.second); });
   pool.Wait();
   AppendExtractSummary(output, x.extracted, x.skipped);
   // A cancel says so whatever went wrong before it: the caller asked for the stop.
