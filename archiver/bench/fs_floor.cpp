@@ -1,10 +1,10 @@
 // The file system's own share of the archiver's "a", with no archiving at all: lists a tree folder
-// by folder and reads every file in it whole, the way the archiver's "a" does (the folders of one
-// depth on up to four threads, then the files in order on half as many readers as cores, at most
-// four, each opened, read and closed). Under Wine every open, first read and close is a call into
-// its server, so the figures are the floor under the DLL's time there; natively they are what the
-// kernel costs. With a second folder, it also writes the tree there anew as the archiver's "x" must
-// at the least, each file on one of as many threads as there are cores: a new file under a
+// by folder and reads every file in it whole, the way the archiver's "a" does (the folders one
+// after the other on one thread, then the files in order on half as many readers as cores, at
+// most four, each opened, read and closed). Under Wine every open, first read and close is a call
+// into its server, so the figures are the floor under the DLL's time there; natively they are what
+// the kernel costs. With a second folder, it also writes the tree there anew as the archiver's "x"
+// must at the least, each file on one of as many threads as there are cores: a new file under a
 // temporary name, its data, its times and attributes set and its move to its name made through the
 // open handle, the close (the folders made first). --by-name closes the file first and then moves
 // it by name, as a program must that moves only closed files; natively the two are the same.
@@ -223,7 +223,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   const unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
-  const unsigned listers = std::min(cores, 4u), readers = std::min((cores + 1) / 2, 4u);
+  const unsigned listers = 1, readers = std::min((cores + 1) / 2, 4u);
 
   // The listing, depth by depth, as the archiver lists the folders before it writes.
   auto start = std::chrono::steady_clock::now();

@@ -312,8 +312,8 @@ wine_table() {
   echo
   echo "| File system calls of \"a\" | native | under Wine |"
   echo "|---|---:|---:|"
-  local listers=$((cores < 4 ? cores : 4)) readers=$(((cores + 1) / 2 < 4 ? (cores + 1) / 2 : 4))
-  echo "| list the $folders folders, depth by depth, on $listers threads | ${native_list} s | ${floor_list} s |"
+  local readers=$(((cores + 1) / 2 < 4 ? (cores + 1) / 2 : 4))
+  echo "| list the $folders folders, depth by depth, on one thread | ${native_list} s | ${floor_list} s |"
   echo "| open, read whole and close the $wfiles files, on $readers threads | ${native_read} s | ${floor_read} s |"
 }
 wine_table

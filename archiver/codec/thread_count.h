@@ -14,8 +14,8 @@ inline int ThreadCount(int requested) {
   return std::max(static_cast<int>(std::thread::hardware_concurrency()), 1);
 }
 
-// For threads whose work is mostly waiting for the file system (listing folders, reading files
-// whole): ThreadCount(requested), but at most four. More only queue for the same disk, and under
+// For threads whose work is mostly waiting for the file system (reading files whole ahead):
+// ThreadCount(requested), but at most four. More only queue for the same disk, and under
 // Wine for its one server; and there every thread that has called it leaves its Unix side a
 // malloc arena of its own, which stays in the process after the command.
 inline int FileThreadCount(int requested) {

@@ -84,7 +84,7 @@ Result RunAddCommand(const ParsedCommand& cmd, FileSystem& fs, const CommandOpti
   code = ReadOldMembers(fs, cmd.archive, plan.old, output);
   if (code != kOk)
     return code;
-  code = CollectCandidates(cmd, fs, options.threads, plan.found, output);
+  code = CollectCandidates(cmd, fs, plan.found, output);
   Result plan_code = MakePlan(cmd, fs, plan, output);
   if (code == kOk)
     code = plan_code;

@@ -78,7 +78,7 @@ struct WriteCount {
 
 // The files and folders below cmd.base that match the pattern, less the archive itself and the
 // -jx paths. Returns kOk, or kErrorWorkFile when a folder could not be listed (told in output).
-[[nodiscard]] Result CollectCandidates(const ParsedCommand& cmd, FileSystem& fs, int threads,
+[[nodiscard]] Result CollectCandidates(const ParsedCommand& cmd, FileSystem& fs,
                                        std::vector<Candidate>& found, std::string& output);
 
 // Decides for each candidate whether it is added, replaces its stored copy, or leaves it alone.

@@ -5,10 +5,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "archiver/codec/thread_count.h"
 #include "archiver/command/add_internal.h"
 #include "archiver/command/command_internal.h"
-#include "archiver/command/decode_pool.h"
 #include "archiver/command/temp_files.h"
 #include "archiver/format/archive_reader.h"
 #include "archiver/format/result.h"
@@ -39,27 +37,23 @@ struct Listing {
 };
 
 // The listings of a folder and, with recurse, of every folder below it, by path relative to the
-// base. The folders of one depth are listed on several threads: every listing waits for the
-// system (under Wine for its server), and one after the other they took most of the time before
-// the first file was packed.
+// base, all on the calling thread. On more threads the listing is faster under Wine (0.30 s for
+// the benchmark tree on four, 0.58 s on one), but there each thread that lists leaves its Unix
+// side a malloc arena that grows from one command to the next, and a resident caller would
+// carry that all day: one thread keeps the process's memory flat.
 std::unordered_map<std::string, Listing> ListTree(FileSystem& fs, const std::string& base,
-                                                  const std::string& start, bool recurse,
-                                                  int threads) {
+                                                  const std::string& start, bool recurse) {
   std::unordered_map<std::string, Listing> tree;
-  DecodePool pool(FileThreadCount(threads));
   std::vector<std::string> depth{start};
   while (!depth.empty()) {
     std::vector<Listing> listed(depth.size());
     for (size_t i = 0; i < depth.size(); ++i) {
-      pool.Submit(0, [&fs, &base, &depth, &listed, i]() {
-        const std::string& relative = depth[i];
-        Listing& l = listed[i];
-        l.listed = fs.ListFolder(relative.empty() ? base : JoinPath(fs, base, relative), l.items);
-        std::sort(l.items.begin(), l.items.end(),
-                  [](const FolderItem& x, const FolderItem& y) { return x.name < y.name; });
-      });
+      const std::string& relative = depth[i];
+      Listing& l = listed[i];
+      l.listed = fs.ListFolder(relative.empty() ? base : JoinPath(fs, base, relative), l.items);
+      std::sort(l.items.begin(), l.items.end(),
+                [](const FolderItem& x, const FolderItem& y) { return x.name < y.name; });
     }
-    pool.Wait();
     std::vector<std::string> deeper;
     for (size_t i = 0; i < depth.size(); ++i) {
       for (const FolderItem& item : listed[i].items) {
@@ -175,8 +169,8 @@ Result ReadOldMembers(FileSystem& fs, const std::string& archive,
   return code;
 }
 
-Result CollectCandidates(const ParsedCommand& cmd, FileSystem& fs, int threads,
-                         std::vector<Candidate>& found, std::string& output) {
+Result CollectCandidates(const ParsedCommand& cmd, FileSystem& fs, std::vector<Candidate>& found,
+                         std::string& output) {
   Exclusions exclusions;
   exclusions.keys.insert(NativePathKey(fs, cmd.archive));
   FileInfo archive_info;
@@ -191,7 +185,7 @@ Result CollectCandidates(const ParsedCommand& cmd, FileSystem& fs, int threads,
   if (cmd.pattern_folder.empty() ||
       (fs.Stat(JoinPath(fs, cmd.base, cmd.pattern_folder), start) && start.is_directory)) {
     std::unordered_map<std::string, Listing> tree =
-        ListTree(fs, cmd.base, cmd.pattern_folder, cmd.recursive, threads);
+        ListTree(fs, cmd.base, cmd.pattern_folder, cmd.recursive);
     Walk walk{fs, cmd, exclusions, tree, found, output, kOk};
     Collect(walk, cmd.pattern_folder);
     return walk.code;
