@@ -122,6 +122,11 @@ bool AppendComponent(const std::wstring& name, std::wstring& relative) {
   return true;
 }
 
+// The system handle under a C runtime stream.
+HANDLE HandleOf(FILE* stream) {
+  return reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+}
+
 // A stream over an open handle, which it then owns; null (the handle closed) when none can be made.
 FILE* StreamOf(HANDLE handle, int flags, const char* mode) {
   if (handle == INVALID_HANDLE_VALUE) {
@@ -520,7 +525,7 @@ class WindowsFileSystemImpl : public lzh::FileSystem {
   }
 
   bool SetOpenFileInfo(FILE* stream, const lzh::FileInfo& info) override {
-    HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    HANDLE file = HandleOf(stream);
     DWORD attributes = AttributesOf(info);
     if (file == INVALID_HANDLE_VALUE || (attributes & FILE_ATTRIBUTE_READONLY) != 0) {
       return false;
@@ -530,7 +535,7 @@ class WindowsFileSystemImpl : public lzh::FileSystem {
 
   // One rename request through the handle; MoveFileExW by name would open the file again first.
   bool MoveOpenFile(FILE* stream, const std::string& to) override {
-    HANDLE file = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    HANDLE file = HandleOf(stream);
     std::wstring target = WindowsPath(to);
     if (file == INVALID_HANDLE_VALUE || target.empty()) {
       return false;

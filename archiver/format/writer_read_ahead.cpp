@@ -70,11 +70,15 @@ void ReaderLoop(State& s) noexcept {
 
 }  // namespace
 
+// Readers mostly wait for the file system: more than four only queue for the same disk (under
+// Wine for its one server), and there every thread that has called it leaves its Unix side a
+// malloc arena of its own, which stays in the process after the command.
+constexpr int kMostReaders = 4;
+
 void PlanReaders(State& s, int threads) {
-  // Half as many as workers, and no more than the file system serves at once: under Wine, with
-  // more the readers only wait longer for each other at its server's lock, and with fewer the
-  // workers wait for them.
-  s.readers_wanted = static_cast<size_t>(FileThreadCount((ThreadCount(threads) + 1) / 2));
+  // Half as many as workers: under Wine, with more the readers only wait longer for each other at
+  // its server's lock, and with fewer the workers wait for them.
+  s.readers_wanted = static_cast<size_t>(std::min((ThreadCount(threads) + 1) / 2, kMostReaders));
 }
 
 void OnFileAdded(State& s, const NewMember& member) {
